@@ -26,9 +26,10 @@ using namespace zuv::parser;
 
 class Pipeline {
  public:
-  explicit Pipeline(std::string_view input)
+  Pipeline(std::string_view input, size_t max_depth)
       : input_(input), map_(input), budget_(input.size()), highlights_(input.size()),
-        depth_limit_(std::min(kMaxDocumentDepth, stack_levels_left(kStackPerDocumentLevel))) {}
+        max_depth_(std::min(max_depth, kMaxDocumentDepth)),
+        depth_limit_(std::min(max_depth_, stack_levels_left(kStackPerDocumentLevel))) {}
 
   Root run() {
     FrontmatterSplit split = extract_frontmatter(input_);
@@ -48,7 +49,7 @@ class Pipeline {
         case Segment::Kind::Markdown: {
           const auto& m = std::get<Segment::Markdown>(seg.value);
           parse_markdown(input_.substr(m.start, m.end - m.start), m.start, map_, input_, budget_,
-                         highlights_, depth, events_, out);
+                         highlights_, depth, max_depth_, events_, out);
           break;
         }
         case Segment::Kind::Component: {
@@ -108,6 +109,7 @@ class Pipeline {
   SourceMap map_;
   ErrorTextBudget budget_;
   HighlightBudget highlights_;
+  const size_t max_depth_;  // the nesting limit
   // Components nest below it: the nesting limit, or the levels that the passes over the tree
   // find room for on this thread.
   const size_t depth_limit_;
@@ -116,6 +118,10 @@ class Pipeline {
 
 }  // namespace
 
-Root parse_document(std::string_view input) { return Pipeline(input).run(); }
+Root parse_document(std::string_view input) { return Pipeline(input, kMaxDocumentDepth).run(); }
+
+Root parse_document(std::string_view input, size_t max_depth) {
+  return Pipeline(input, max_depth).run();
+}
 
 }  // namespace zuv

@@ -7,9 +7,10 @@
 // own, given room when the frame opens for about as many nodes as its Start event counts events
 // inside, so that nodes are mostly built where they stay. Text goes through the inline-text
 // parser from the source bytes (so entity references and escapes stay as written). When the
-// stream ends, components left open become errors followed by their content, a tree that moved
-// content made deeper than the nesting limit is cut there (nesting.h), and two passes (the
-// citation re-scan and the inline-code language pass) finish the segment.
+// stream ends, components left open become errors followed by their content, and two passes
+// (the citation re-scan and the inline-code language pass) finish the segment. Containers open
+// at any depth; a tree deeper than the nesting limit, by its containers or by content that moved
+// after it was read, is cut there once the passes are done (nesting.h).
 
 #include "markdown.h"
 
@@ -29,7 +30,6 @@
 #include "tags.h"
 #include "text.h"
 #include "zuv/ascii.h"
-#include "zuv/limits.h"
 #include "zuv/markdown.h"
 #include "zuv/stack.h"
 #include "zuv/unicode.h"
@@ -63,14 +63,22 @@ enum class FrameKind : uint8_t {
 };
 
 // Nodes gathered by an open container, with the number of tree levels the deepest of them takes
-// (1 for a node without children). Nodes move between containers after the level at which they
-// were made was checked (a block that ends inside a component lands in it, and the component in
-// the next block), so the depth of a segment's tree is known only from these counts. Nodes
-// without children, the most common, are counted by being there.
+// (1 for a node without children). Nodes move between containers after they were made (a block
+// that ends inside a component lands in it, and the component in the next block), so the depth
+// of a segment's tree is known only from these counts. Nodes without children, the most common,
+// are counted by being there.
+//
+// Content that passes from one container to another (what a component's closing tag takes from
+// the containers opened inside it, what a wrong or missing closing tag hands on) moves as whole
+// lists into `earlier`, joined once when the container becomes a node: however many closers
+// pass it on, each node moves a bounded number of times.
 struct Gathered {
-  NodeList nodes;
-  size_t deeper = 0;  // the levels of the deepest node with children, of those added
+  NodeList nodes;               // the latest nodes, where new ones are added
+  std::list<NodeList> earlier;  // content before `nodes`, as the lists it came in
+  size_t deeper = 0;            // the levels of the deepest node with children, of those added
 
+  bool empty() const { return nodes.empty() && earlier.empty(); }
+  // `earlier` is counted in `deeper` when it is filled.
   size_t levels() const { return std::max(deeper, nodes.empty() ? size_t{0} : size_t{1}); }
   void add(Node&& node, size_t node_levels) {
     nodes.push_back(std::move(node));
@@ -79,8 +87,40 @@ struct Gathered {
   void note(size_t node_levels) {
     if (node_levels > deeper) deeper = node_levels;
   }
-  // Before its nodes move elsewhere while it still counts them.
-  void keep_count() { deeper = levels(); }
+  // Puts the whole content of `from` after this one's, and leaves `from` empty.
+  void append(Gathered& from) {
+    if (from.empty()) return;
+    const size_t from_levels = from.levels();
+    if (!nodes.empty()) {
+      deeper = levels();
+      earlier.push_back(std::move(nodes));
+    }
+    earlier.splice(earlier.end(), from.earlier);
+    nodes = std::move(from.nodes);
+    note(from_levels);
+    from.nodes = NodeList();
+    from.deeper = 0;
+  }
+  // The whole content, in order, as one list; leaves this empty.
+  NodeList take() {
+    NodeList all;
+    if (earlier.empty()) {
+      all = std::move(nodes);
+    } else {
+      size_t size = nodes.size();
+      for (const NodeList& list : earlier) size += list.size();
+      all.reserve(size);
+      earlier.push_back(std::move(nodes));
+      for (NodeList& list : earlier) {
+        all.insert(all.end(), std::make_move_iterator(list.begin()),
+                   std::make_move_iterator(list.end()));
+      }
+      earlier.clear();
+    }
+    nodes = NodeList();
+    deeper = 0;
+    return all;
+  }
 };
 
 // Emphasis to Image: the containers of inline content.
@@ -101,29 +141,8 @@ struct InlineFrame {
   std::vector<AttributeNode> attributes;
   size_t start = 0;
   size_t end = 0;
-  Gathered children;                     // it counts the levels of `earlier` too
+  Gathered children;
   const md::Event* opened_at = nullptr;  // the HTML event of its opening tag
-  // Content that stands before `children`: the lists of the frames that a wrong closing tag
-  // ended inside this one, kept whole. Each such frame's content moves up to the next frame as
-  // lists, not node by node, so that a run of misnested closers under frames a hundred deep
-  // does not move every node once per frame.
-  std::list<NodeList> earlier;
-
-  // The whole content, in order; each node is moved once.
-  NodeList take_content() {
-    if (earlier.empty()) return std::move(children.nodes);
-    size_t size = children.nodes.size();
-    for (const NodeList& list : earlier) size += list.size();
-    NodeList all;
-    all.reserve(size);
-    earlier.push_back(std::move(children.nodes));
-    for (NodeList& list : earlier) {
-      all.insert(all.end(), std::make_move_iterator(list.begin()),
-                 std::make_move_iterator(list.end()));
-    }
-    earlier.clear();
-    return all;
-  }
 };
 
 FrameKind frame_kind_of(md::Tag tag) {
@@ -157,11 +176,11 @@ bool all_unicode_white_space(std::string_view s) { return trim_unicode_white_spa
 class Bridge {
  public:
   Bridge(std::string_view text, size_t base, const SourceMap& map, std::string_view input,
-         ErrorTextBudget& budget, HighlightBudget& highlights, size_t depth, NodeList& out)
+         ErrorTextBudget& budget, HighlightBudget& highlights, size_t depth, size_t max_depth,
+         NodeList& out)
       : text_(text), base_(base), map_(map), points_(map), input_(input), budget_(budget),
         highlights_(highlights), depth_(depth),
-        depth_limit_(
-            std::min(kMaxDocumentDepth, depth + stack_levels_left(kStackPerDocumentLevel))),
+        depth_limit_(std::min(max_depth, depth + stack_levels_left(kStackPerDocumentLevel))),
         out_(out) {}
 
   void run(md::Events& events) {
@@ -172,14 +191,23 @@ class Bridge {
     // The segment's nodes stand at level depth_, and none may stand below depth_limit_.
     const size_t levels_allowed = depth_limit_ - depth_ + 1;
     if (top_.levels() > levels_allowed) [[unlikely]] {
-      keep_within_levels(top_.nodes, levels_allowed, input_);
+      // The passes read the tree as it was built, and only then is it cut, so that the cut
+      // changes its shape and nothing else: the text it frees from HTML stays raw, and no run
+      // of text is joined across the containers it removes.
+      NodeList nodes = top_.take();
+      finish_deep_markdown_nodes(nodes, points_, input_);
+      keep_within_levels(nodes, levels_allowed, input_);
+      out_.insert(out_.end(), std::make_move_iterator(nodes.begin()),
+                  std::make_move_iterator(nodes.end()));
+      return;
     }
     const size_t first = out_.size();
     if (first == 0) {
-      out_ = std::move(top_.nodes);
+      out_ = top_.take();
     } else {
-      out_.insert(out_.end(), std::make_move_iterator(top_.nodes.begin()),
-                  std::make_move_iterator(top_.nodes.end()));
+      NodeList nodes = top_.take();
+      out_.insert(out_.end(), std::make_move_iterator(nodes.begin()),
+                  std::make_move_iterator(nodes.end()));
     }
     finish_markdown_nodes(out_, first, points_, input_);
   }
@@ -217,21 +245,24 @@ class Bridge {
   // ("<Tip>**a</Tip> b**"), the component takes what they have gathered, in order, so that none
   // of its content is left outside it; the containers go on after it. Rare, so out of line too.
   [[gnu::cold]] void take_open_content(InlineFrame& f) {
-    size_t i = blocks_.size();
+    // The containers opened inside f are the top of the stack (only inline containers stand
+    // above one). Of them only the innermost and those below empty_from_ can hold anything, so
+    // a run of closers under containers opened inside all their frames does not walk them all
+    // each time.
+    if (blocks_.empty() || !opened_inside(blocks_.back(), f)) return;
+    const size_t last = blocks_.size() - 1;
+    const size_t stop = std::min(empty_from_, last);
+    size_t i = stop;
     while (i > 0 && opened_inside(blocks_[i - 1], f)) --i;
-    for (; i < blocks_.size(); ++i) {
-      Gathered& from = blocks_[i].children;
-      f.children.nodes.insert(f.children.nodes.end(), std::make_move_iterator(from.nodes.begin()),
-                              std::make_move_iterator(from.nodes.end()));
-      f.children.note(from.levels());
-      from.nodes.clear();
-      from.deeper = 0;
-    }
+    for (size_t j = i; j < stop; ++j) f.children.append(blocks_[j].children);
+    f.children.append(blocks_[last].children);
+    empty_from_ = i;
   }
 
   // `levels`: how many tree levels the node takes, itself included.
   void push_node(Node&& node, size_t levels = 1) { target().add(std::move(node), levels); }
 
+  // A few nodes found together.
   void push_nodes(NodeList& nodes, size_t levels) {
     Gathered& to = target();
     to.nodes.insert(to.nodes.end(), std::make_move_iterator(nodes.begin()),
@@ -280,19 +311,17 @@ class Bridge {
   }
 
   void start(const md::Event& ev) {
-    // Containers past the nesting limit, or past what the thread's stack holds for the passes
-    // over the tree, are not opened: their content goes into the deepest open frame, and their
-    // End events are skipped.
-    if (open_depth() >= depth_limit_) {
-      ++unopened_;
-      return;
-    }
+    // Also past the nesting limit: the tree is cut there once it is read (run), so that what a
+    // container holds is read as it is written at any depth, code as code and each paragraph's
+    // text on its own.
+    if (!blocks_.empty() && !blocks_.back().children.empty()) empty_from_ = blocks_.size();
     BlockFrame& f = blocks_.emplace_back(
         BlockFrame{&ev, frame_kind_of(ev.tag), std::nullopt, {}, code_.size()});
     if (ev.tag == md::Tag::CodeBlock) {
       ++code_blocks_open_;  // its content is code, kept apart
-    } else if (ev.content > 0) {
+    } else if (ev.content > 0 && blocks_.size() + depth_ <= depth_limit_) {
       // Most events give one node; text may give more, so the room is made a little larger.
+      // Past the limit, where the cut takes most containers apart, no room is made ahead.
       f.children.nodes.reserve(ev.content + ev.content / 2 + 1);
     }
   }
@@ -325,17 +354,14 @@ class Bridge {
   }
 
   void end(size_t e) {
-    if (unopened_ > 0) {
-      --unopened_;
-      return;
-    }
     if (blocks_.empty()) return;
     BlockFrame& f = blocks_.back();
     // A code block's frame never gathers nodes, so it is one level like any other leaf.
     const size_t levels = f.children.levels() + 1;
-    Node node = node_of(f, std::move(f.children.nodes), pos(base_ + f.start_event->start, e));
+    Node node = node_of(f, f.children.take(), pos(base_ + f.start_event->start, e));
     code_.resize(f.first_code);
     blocks_.pop_back();
+    empty_from_ = std::min(empty_from_, blocks_.size());
     push_node(std::move(node), levels);
   }
 
@@ -389,9 +415,7 @@ class Bridge {
 
   void text(const md::Event& ev, size_t s0, size_t e) {
     if (in_code_block()) {
-      // The code of the deepest frame: with the code block opened that is the code block itself
-      // (nothing nests in it); past the nesting limit it may be an enclosing frame, which then
-      // keeps the code.
+      // The code of the innermost frame, the code block itself: nothing nests in it.
       code_.append(ev.text);
       return;
     }
@@ -533,7 +557,7 @@ class Bridge {
       c.isInline = false;
       c.attributes = std::move(f.attributes);
       const size_t levels = f.children.levels() + 1;
-      c.children = f.take_content();
+      c.children = f.children.take();
       if (f.end <= s0 && s0 <= input_.size())
         c.rawContent = std::string(input_.substr(f.end, s0 - f.end));
       c.position = pos(f.start, e);
@@ -544,19 +568,7 @@ class Bridge {
                                               std::string(html), pos(s0, e)}));
     // The content of the frame that was closed by the wrong tag is kept, after the error, as
     // for a frame left open at the end of the segment.
-    if (!inlines_.empty() && &target() == &inlines_.back().children) {
-      InlineFrame& into = inlines_.back();
-      into.children.keep_count();
-      into.earlier.push_back(std::move(into.children.nodes));
-      into.children.nodes = NodeList();
-      into.earlier.splice(into.earlier.end(), f.earlier);
-      into.earlier.push_back(std::move(f.children.nodes));
-      into.children.note(f.children.levels());
-      return;
-    }
-    const size_t levels = f.children.levels();
-    NodeList content = f.take_content();
-    push_nodes(content, levels);
+    target().append(f.children);
   }
 
   void close_unclosed_frames() {
@@ -568,11 +580,7 @@ class Bridge {
       top_.add(Node(NodeKind::Error, ErrorNode{messages::unclosed_tag(f.name), std::move(raw),
                                                pos(f.start, f.start + len)}),
                1);
-      const size_t levels = f.children.levels();
-      NodeList content = f.take_content();
-      top_.nodes.insert(top_.nodes.end(), std::make_move_iterator(content.begin()),
-                        std::make_move_iterator(content.end()));
-      top_.note(levels);
+      top_.append(f.children);
     }
   }
 
@@ -584,7 +592,7 @@ class Bridge {
   ErrorTextBudget& budget_;
   HighlightBudget& highlights_;
   size_t depth_;
-  const size_t depth_limit_;  // open_depth() never reaches it
+  const size_t depth_limit_;  // components open only above it, and the tree is cut there
 
   NodeList& out_;  // receives the segment's nodes, once they are finished
   Gathered top_;   // the segment's nodes, while it is read
@@ -593,7 +601,9 @@ class Bridge {
   std::vector<BlockFrame> blocks_;
   std::string code_;  // the code of the open frames, each frame's above that of the ones below
   std::vector<InlineFrame> inlines_;
-  size_t unopened_ = 0;
+  // Every container of blocks_ from this index on, but the innermost, is empty (see
+  // take_open_content).
+  size_t empty_from_ = 0;
   size_t code_blocks_open_ = 0;
 };
 
@@ -601,9 +611,9 @@ class Bridge {
 
 void parse_markdown(std::string_view text, size_t base, const SourceMap& source_map,
                     std::string_view input, ErrorTextBudget& budget, HighlightBudget& highlights,
-                    size_t depth, markdown::Events& events, NodeList& out) {
+                    size_t depth, size_t max_depth, markdown::Events& events, NodeList& out) {
   if (all_unicode_white_space(text)) return;
-  Bridge(text, base, source_map, input, budget, highlights, depth, out).run(events);
+  Bridge(text, base, source_map, input, budget, highlights, depth, max_depth, out).run(events);
 }
 
 }  // namespace zuv::parser

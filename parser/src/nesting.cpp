@@ -1,10 +1,10 @@
-// The bridge does not open a container past the nesting limit, but nodes also move after they
-// were made: a block that ends while an inline component is open lands in the component, and the
-// component in the block where its closing tag stands. So "</A><A>" on line after line nests
-// one level deeper per line while no more than two frames are ever open, and the depth shows
-// only once the segment is read. Such a tree is cut at the limit as deeper containers are
-// refused while reading: a Markdown container gives way to its content; a component leaves an
-// error with its source, since it may also hold content from before its opening tag.
+// Nodes move after they were made: a block that ends while an inline component is open lands in
+// the component, and the component in the block where its closing tag stands. So "</A><A>" on
+// line after line nests one level deeper per line while no more than two frames are ever open,
+// and the depth shows only once the segment is read. The bridge therefore opens containers at
+// any depth, reads the segment whole, and cuts the tree at the limit only then, after the passes
+// over its text: a Markdown container gives way to its content; a component leaves an error with
+// its source, since it may also hold content from before its opening tag.
 
 #include "nesting.h"
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bytes.h"
 #include "source_map.h"
@@ -198,13 +199,13 @@ void attach_inline_code_lang(NodeList& nodes, size_t from) {
   nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(kept), nodes.end());
 }
 
-}  // namespace
-
-void finish_markdown_nodes(NodeList& nodes, size_t from, PointCursor& points,
-                           std::string_view input) {
-  // Each pass reads only the nodes of one list, so every list may be finished on its own, the
-  // deeper ones first. One walk over the list finishes the lists below, and finds the first run
-  // to parse again and whether a code span is followed by text; most lists need nothing more.
+// Finishes nodes[from..] but not the lists below them, for each of which `below` is called
+// first. Each pass reads only the nodes of one list, so every list may be finished on its own,
+// in any order. One walk over the list goes below, and finds the first run to parse again and
+// whether a code span is followed by text; most lists need nothing more.
+template <class Below>
+void finish_list(NodeList& nodes, size_t from, PointCursor& points, std::string_view input,
+                 Below&& below) {
   size_t first_rescan = npos;
   bool code_before_text = false;
   for (size_t a = from; a < nodes.size();) {
@@ -216,7 +217,7 @@ void finish_markdown_nodes(NodeList& nodes, size_t from, PointCursor& points,
       continue;
     }
     if (is_descended(n.kind)) {
-      finish_markdown_nodes(children_of(n), 0, points, input);
+      below(children_of(n));
     } else if (n.kind == NodeKind::CodeInline && a + 1 < nodes.size() &&
                nodes[a + 1].kind == NodeKind::Text) {
       code_before_text = true;
@@ -225,6 +226,28 @@ void finish_markdown_nodes(NodeList& nodes, size_t from, PointCursor& points,
   }
   if (first_rescan != npos) rescan_text_runs(nodes, first_rescan, points, input);
   if (first_rescan != npos || code_before_text) attach_inline_code_lang(nodes, from);
+}
+
+}  // namespace
+
+void finish_markdown_nodes(NodeList& nodes, size_t from, PointCursor& points,
+                           std::string_view input) {
+  finish_list(nodes, from, points, input,
+              [&](NodeList& below) { finish_markdown_nodes(below, 0, points, input); });
+}
+
+void finish_deep_markdown_nodes(NodeList& nodes, PointCursor& points, std::string_view input) {
+  // Lists in document order, from a stack of those still to finish; a list's nodes stay in
+  // place once it is finished, so the lists below them may wait there.
+  std::vector<NodeList*> pending{&nodes};
+  while (!pending.empty()) {
+    NodeList& list = *pending.back();
+    pending.pop_back();
+    finish_list(list, 0, points, input, [](NodeList&) {});
+    for (auto n = list.rbegin(); n != list.rend(); ++n) {
+      if (is_descended(n->kind) && !children_of(*n).empty()) pending.push_back(&children_of(*n));
+    }
+  }
 }
 
 }  // namespace zuv::parser

@@ -17,4 +17,8 @@ namespace zuv::parser {
 void finish_markdown_nodes(NodeList& nodes, size_t from, PointCursor& points,
                            std::string_view input);
 
+// The same for the whole of `nodes`, a tree of any depth: it goes down from an explicit stack
+// rather than by recursion.
+void finish_deep_markdown_nodes(NodeList& nodes, PointCursor& points, std::string_view input);
+
 }  // namespace zuv::parser
