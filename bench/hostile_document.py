@@ -9,7 +9,9 @@ about 4), and the peak memory of one call in a fresh interpreter (VmHWM once the
 built, less the resident memory before the call; for the reservation row, the address space:
 VmPeak less VmSize). Exits with 1 when a ratio passes 10, when a call peaks above the row's
 multiple of its input (plus 16 MB of slack for the allocator), when a call fails (MemoryError
-under the children's 6 GB address-space cap) or takes longer than --timeout. It is a check to
+under the children's 6 GB address-space cap) or takes longer than --timeout, and, for the rows
+that name an ordinary document, when the call at 4n takes more than 5 times as long per byte
+as on an ordinary document of that size ("x ordinary"). It is a check to
 run by hand, not a test: times are noisy on a shared machine, re-run a row with --only before
 believing a ratio. `bench/hostile.py` does the same for the engine's hostile table.
 
@@ -30,6 +32,7 @@ from dataclasses import dataclass
 import prepare
 
 MAX_RATIO = 10.0
+MAX_VS_ORDINARY = 5.0
 SLACK_MB = 16.0
 AS_CAP = 6_000_000_000  # address space of every child, so that no shape takes the machine
 
@@ -44,6 +47,9 @@ class Shape:
     floor_mb: float = 0.0  # ...or this many MB when more, for budgets with a fixed floor
     vm: bool = False  # measure address space instead of resident memory
     stack_kib: int = 0  # run the call on a thread with this much stack (0: the main thread)
+    # Python that builds an ordinary `text` of about the same size: the row's time at 4n may be
+    # at most MAX_VS_ORDINARY times the call's time on it.
+    ordinary: str = ""
 
 
 def rep(unit, count="n"):
@@ -51,6 +57,8 @@ def rep(unit, count="n"):
 
 
 PARSE = "_zuv.parse(text)"
+ORDINARY = ("text = 'Some *text* with `code`, a [link](u) and <b>HTML</b>.\\n\\n'"
+            " * max(1, n // 55)")
 
 SHAPES = [
     # ---- the faults of the hostile-input review, worst first ---------------------------------
@@ -120,6 +128,31 @@ SHAPES = [
     # Found by fuzzing: each wrong closer moved the content of the innermost of 127 frames.
     Shape("inline: misnested closers under deep frames", 250_000,
           "text = 'x ' + ('<A>' + '[' * 42 + ' x ') * (n // 48) + '</B>' * 130", PARSE, 1500),
+    # Found by fuzzing: past the limit, closers under 130 open frames each moved the content of
+    # the innermost again, into a link that a refused paragraph's End had left open. Content
+    # handed between frames now moves as whole lists, whatever the frames and closers.
+    *[Shape(f"inline: {name}", 250_000, setup, PARSE, 1500, ordinary=ORDINARY)
+      for name, setup in [
+          ("closers under 130 frames, units in a quote",
+           "text = '<A>' * 130 + 'a<B x={1}/\\n><A>/\\n}\\n' * (n // 19) + '</B><a@b> ' * 130"),
+          ("closers under 100 frames, units in a quote",
+           "text = '<A>' * 100 + 'a<B x={1}/\\n><A>/\\n}\\n' * (n // 19) + '</B><a@b> ' * 130"),
+          ("closers under 130 frames, the fuzzer's unit",
+           "text = '<A1>' * 130 + 'a<B2 x={1}/\\n><A>/\\n}+\\n' * (n // 21)"
+           " + '</B><a@b> ' * 130"),
+          ("closers under 130 frames, one per unit",
+           "k = n // 29; text = '<A>' * 130 + 'a<B x={1}/\\n><A>/\\n}\\n' * k"
+           " + '</B><a@b> ' * k"),
+          ("120 closers in an open emphasis", "text = 'x ' + '<A>' * 120 + '*'"
+           " + 'y `c` ' * (n // 6) + '</B>' * 120 + '*'"),
+          ("120 closers in an open link", "text = 'x ' + '<A>' * 120 + '['"
+           " + 'y `c` ' * (n // 6) + '</B>' * 120 + '](u)'"),
+          ("closers in 60 nested emphases", "text = 'x ' + '<A>' * 60 + '*x ' * 60"
+           " + 'y `c` ' * (n // 6) + '</B>' * 60 + ' x*' * 60"),
+          ("matched closers in an open emphasis", "text = 'x ' + '<A>' * 120"
+           " + '*' + 'y `c` ' * (n // 6) + '</A>' * 120 + '*'"),
+          ("frames left open in an open emphasis", "text = 'x ' + '<A>' * 120 + '*'"
+           " + 'y `c` ' * (n // 6) + '*'")]],
     Shape("inline: misnested closers in a paragraph", 250_000,
           "text = 'x <A>' + ' </B>' * (n // 5)", PARSE, 1000),
     Shape("inline: closed components in one HTML line", 250_000,
@@ -321,6 +354,16 @@ def main():
             failed.append(shape.name)
             continue
         ratio = t4["seconds"] / max(t1["seconds"], 1e-6)
+        vs_ordinary = None
+        if shape.ordinary:
+            base = child(Shape(shape.name, shape.size, shape.ordinary, shape.call, shape.mem),
+                         "time", 4 * n, env, args.timeout)
+            if "error" in base:
+                print(f"{shape.name:<52}{n:>10}  failed: ordinary {base['error']}", flush=True)
+                failed.append(shape.name)
+                continue
+            per_byte = t4["seconds"] / t4["size"]
+            vs_ordinary = per_byte / max(base["seconds"] / base["size"], 1e-12)
         mb1, mb4 = m1[key] / 2**20, m4[key] / 2**20
         def limit_of(size):
             return max(shape.floor_mb, shape.mem * size / 2**20) + SLACK_MB
@@ -328,12 +371,15 @@ def main():
         notes = []
         if ratio > MAX_RATIO:
             notes.append("superlinear")
+        if vs_ordinary is not None and vs_ordinary > MAX_VS_ORDINARY:
+            notes.append("slow per byte")
         if mb4 > limit or mb1 > limit_of(m1["size"]):
             notes.append("memory")
         if notes:
             failed.append(shape.name)
         print(f"{shape.name:<52}{m1['size']:>10}{t1['seconds'] * 1e3:10.1f}"
               f"{t4['seconds'] * 1e3:10.1f}{ratio:7.1f}{mb1:8.1f}{mb4:8.1f}{limit:8.0f}"
+              f"{f'  {vs_ordinary:.1f}x ordinary' if vs_ordinary is not None else ''}"
               f"{'  <-- ' + ', '.join(notes) if notes else ''}", flush=True)
     if failed:
         print(f"\nfailed: {'; '.join(failed)}")
