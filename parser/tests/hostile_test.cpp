@@ -111,8 +111,11 @@ size_t count_of(std::string_view text, std::string_view what) {
 struct Census {
   size_t errors = 0;
   size_t components = 0;
-  size_t highlighted = 0;                  // line numbers over all code blocks
-  size_t brackets = 0;                     // `[` in text values
+  size_t highlighted = 0;  // line numbers over all code blocks
+  size_t brackets = 0;     // `[` in text values
+  size_t references = 0;   // citations, cross-references, variables, math
+  size_t links = 0;
+  std::map<std::string, size_t> texts;     // the text values with "<!--"
   std::map<std::string, size_t> messages;  // of the errors
   std::vector<const CodeBlockNode*> code_blocks;
   const ComponentNode* first_component = nullptr;
@@ -130,7 +133,14 @@ void take_census(const NodeList& nodes, Census& c, size_t level = 1) {
       ++c.errors;
       ++c.messages[n.as<ErrorNode>().message];
     }
-    if (n.kind == NodeKind::Text) c.brackets += count_of(n.as<TextNode>().value, "[");
+    if (n.kind == NodeKind::Text) {
+      const std::string& value = n.as<TextNode>().value;
+      c.brackets += count_of(value, "[");
+      if (value.find("<!--") != npos) ++c.texts[value];
+    }
+    c.references += n.kind == NodeKind::Citation || n.kind == NodeKind::CrossRef ||
+                    n.kind == NodeKind::Variable || n.kind == NodeKind::MathInline;
+    c.links += n.kind == NodeKind::Link;
     if (n.kind == NodeKind::Component) {
       if (c.components++ == 0) c.first_component = &n.as<ComponentNode>();
     }
@@ -170,6 +180,19 @@ void check_document(const PathologicalInput& p) {
     const size_t misnested = c.messages["Misnested tags: expected </A>, found </B>"];
     EXPECT_EQ(c.components + c.messages["Component nesting too deep"] + misnested +
                   c.messages["Unclosed tag <A>"],
+              count_of(p.input, "<A>"));
+  } else if (n.starts_with("doc: cut: ")) {
+    // The HTML comments stay whole, code stays code: nothing is read out of them.
+    EXPECT_LE(c.levels, kMaxDocumentDepth + 1);
+    EXPECT_EQ(c.references, 0u);
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts.begin()->second, 2000u);
+    EXPECT_EQ(c.code_blocks.size(), n.find("code") != npos ? 2000u : 0u);
+  } else if (n == "doc: closers under deep frames, in a lazy quote") {
+    EXPECT_LE(c.levels, kMaxDocumentDepth + 1);
+    EXPECT_EQ(c.links, 130u);
+    const size_t misnested = c.messages["Misnested tags: expected </A>, found </B>"];
+    EXPECT_EQ(c.messages["Component nesting too deep"] + misnested + c.messages["Unclosed tag <A>"],
               count_of(p.input, "<A>"));
   } else if (n.starts_with("doc: <")) {
     // No tag finds a closer: every one is left open (or is too deep to open) and reported.

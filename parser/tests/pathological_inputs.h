@@ -113,6 +113,22 @@ inline std::vector<PathologicalInput> pathological_inputs(size_t size) {
   doc("doc: moved: block quotes", repeat_n("> </A><A>\n\n", 20000));
   doc("doc: moved: table cells", "| a |\n|---|\n" + repeat_n("| </A><A> |\n", 5000));
   doc("doc: moved: emphasis", repeat_n("*</A><A>*\n", 20000));
+  // Past the limit the tree is cut once read: raw HTML and code stay as written, no text is read
+  // anew across the containers cut away.
+  doc("doc: cut: HTML lines under 300 block quotes",
+      repeat_n(std::string(300, '>') + " <!-- [@k] $x$ {$v} -->\n", 2000));
+  doc("doc: cut: code and HTML under 130 list levels", [] {
+    std::string s;
+    for (size_t i = 0; i < 130; ++i) s += std::string(2 * i, ' ') + "- l\n";
+    const std::string indent(260, ' ');
+    return s + repeat_n("\n" + indent + "    $x$ [@k]\n\n" + indent + "<!-- [@k] -->\n", 2000);
+  }());
+  // Wrong closers under 130 open frames, past the limit, with a link after each: the units keep
+  // one paragraph, continued lazily into a block quote. Each closer used to move the content of
+  // the innermost frame again.
+  doc("doc: closers under deep frames, in a lazy quote",
+      repeat_n("<A>", 130) + repeat_to("a<B x={1}/\n><A>/\n}\n", size) +
+          repeat_n("</B><a@b> ", 130));
   doc("doc: {1-60000} lists in one info string",
       "```js " + repeat_to("{1-60000} ", size) + "\n```\n");
   doc("doc: {1-65536} in every block", repeat_to("```js {1-65536}\n```\n", size));

@@ -430,5 +430,59 @@ TEST(Pipeline, MovedContentIsCutAtTheLimit) {
             "text[508-509]\"c\" text[513-514]\" \") text[520-521]\"e\") text[525-527]\" f\")");
 }
 
+// The nodes without children, in document order, as an outline.
+void outline_leaves(std::string& out, const NodeList& nodes) {
+  for (const Node& n : nodes) {
+    const NodeList* c = node_children(n);
+    if (c != nullptr && !c->empty()) {
+      outline_leaves(out, *c);
+    } else {
+      outline_node(out, n);
+      out += ' ';
+    }
+  }
+}
+
+std::string leaves(const Root& r) {
+  std::string out;
+  outline_leaves(out, r.children);
+  return out;
+}
+
+TEST(Pipeline, TheCutChangesTheShapeOnly) {
+  // Past the limit the tree is cut once it is read, and its leaves stay those of the same
+  // document under a higher limit: raw HTML stays raw, code stays code, and no text is read
+  // anew across the containers cut away. A limit of 4 shows it on small documents.
+  const std::vector<std::pair<std::string, std::string>> docs = {
+      {"an HTML comment", "> > > > <!-- [@k] -->\n"},
+      {"inline HTML", "> > > a <span title=\"$x$\">b</span>\n"},
+      {"HTML block lines", "> > > > <div>\n> > > > a $x$ [@k]\n"},
+      {"HTML after a list item", "- l\n  - l\n    <!-- [@k] -->\n"},
+      {"fenced code", "> > > > ```\n> > > > $x$ [@k] {$v}\n> > > > ```\n"},
+      {"indented code", "> > > >     $x$ [@k]\n"},
+      {"paragraphs of one item", "- l\n  - l\n\n    a [x\n\n    @k]\n"},
+      {"a code span, then braces in the next paragraph", "- l\n  - l\n\n    `c`\n\n    {py}\n"},
+      {"a citation split by emphasis", "> > > > [@k *a* b]\n"},
+  };
+  for (const auto& [name, doc] : docs) {
+    const Root cut = parse_document(doc, 4);
+    EXPECT_LE(depth_of(cut.children), 5u) << name;
+    EXPECT_EQ(leaves(cut), leaves(parse_document(doc))) << name;
+  }
+  // The same at the limit itself.
+  const std::string html = "<!-- [@k] $x$ -->\n";
+  std::string list;
+  for (size_t i = 0; i < 130; ++i) list += std::string(2 * i, ' ') + "- l\n";
+  for (const std::string& doc :
+       {std::string(128, '>') + " " + html, std::string(300, '>') + " " + html,
+        list + std::string(260, ' ') + html}) {
+    const std::string l = leaves(parse_document(doc));
+    EXPECT_NE(l.find("\"<!-- [@k] $x$ -->\\n\""), std::string::npos) << l;
+    EXPECT_EQ(l.find("citation"), std::string::npos) << l;
+    EXPECT_EQ(l.find("math"), std::string::npos) << l;
+    EXPECT_EQ(l.find("  "), std::string::npos) << l;  // no indentation inside a text
+  }
+}
+
 }  // namespace
 }  // namespace zuv
