@@ -149,6 +149,12 @@ TEST(MathDepth, SkipsOnlyTheConstructPastTheLimit) {
   EXPECT_EQ(count(fenced, kTooDeep), 1u);
   EXPECT_NE(fenced.find(R"({"type":"ident","value":"y"}],"type":"row"})"), std::string::npos);
 
+  // Where only the text of a group is kept, the skipped construct leaves nothing, its source
+  // included, as every construct there but letters, digits, operators and spaces.
+  const std::string named =
+      "\\operatorname{" + repeat_n("{", 130) + "x" + repeat_n("}", 130) + "y}";
+  EXPECT_EQ(math_json(named), compact_json(R"({"kind":"prefix","symbol":"y","type":"operator"})"));
+
   const std::string nested = repeat_n("\\frac{", 40) + "x" + repeat_n("}{y}", 40);
   EXPECT_EQ(count(math_json(nested), "nesting"), 0u);
   const std::string matrices = repeat_n("\\begin{pmatrix}", 60) + repeat_n("\\end{pmatrix}", 60);
