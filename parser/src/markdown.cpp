@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,11 +74,14 @@ enum class FrameKind : uint8_t {
 // lists into `earlier`, joined once when the container becomes a node: however many closers
 // pass it on, each node moves a bounded number of times.
 struct Gathered {
-  NodeList nodes;               // the latest nodes, where new ones are added
-  std::list<NodeList> earlier;  // content before `nodes`, as the lists it came in
-  size_t deeper = 0;            // the levels of the deepest node with children, of those added
+  NodeList nodes;  // the latest nodes, where new ones are added
+  // Content before `nodes`, as the lists it came in; made when first needed, which most
+  // containers never are.
+  std::unique_ptr<std::list<NodeList>> earlier;
+  size_t deeper = 0;  // the levels of the deepest node with children, of those added
 
-  bool empty() const { return nodes.empty() && earlier.empty(); }
+  bool empty() const { return nodes.empty() && !has_earlier(); }
+  bool has_earlier() const { return earlier && !earlier->empty(); }
   // `earlier` is counted in `deeper` when it is filled.
   size_t levels() const { return std::max(deeper, nodes.empty() ? size_t{0} : size_t{1}); }
   void add(Node&& node, size_t node_levels) {
@@ -91,11 +95,12 @@ struct Gathered {
   void append(Gathered& from) {
     if (from.empty()) return;
     const size_t from_levels = from.levels();
+    if (!earlier) earlier = std::make_unique<std::list<NodeList>>();
     if (!nodes.empty()) {
       deeper = levels();
-      earlier.push_back(std::move(nodes));
+      earlier->push_back(std::move(nodes));
     }
-    earlier.splice(earlier.end(), from.earlier);
+    if (from.earlier) earlier->splice(earlier->end(), *from.earlier);
     nodes = std::move(from.nodes);
     note(from_levels);
     from.nodes = NodeList();
@@ -103,22 +108,24 @@ struct Gathered {
   }
   // The whole content, in order, as one list; leaves this empty.
   NodeList take() {
-    NodeList all;
-    if (earlier.empty()) {
-      all = std::move(nodes);
-    } else {
-      size_t size = nodes.size();
-      for (const NodeList& list : earlier) size += list.size();
-      all.reserve(size);
-      earlier.push_back(std::move(nodes));
-      for (NodeList& list : earlier) {
-        all.insert(all.end(), std::make_move_iterator(list.begin()),
-                   std::make_move_iterator(list.end()));
-      }
-      earlier.clear();
-    }
-    nodes = NodeList();
     deeper = 0;
+    if (has_earlier()) [[unlikely]]
+      return join();
+    return std::exchange(nodes, NodeList());
+  }
+
+ private:
+  [[gnu::cold, gnu::noinline]] NodeList join() {
+    size_t size = nodes.size();
+    for (const NodeList& list : *earlier) size += list.size();
+    NodeList all;
+    all.reserve(size);
+    earlier->push_back(std::exchange(nodes, NodeList()));
+    for (NodeList& list : *earlier) {
+      all.insert(all.end(), std::make_move_iterator(list.begin()),
+                 std::make_move_iterator(list.end()));
+    }
+    earlier->clear();
     return all;
   }
 };
@@ -246,17 +253,34 @@ class Bridge {
   // of its content is left outside it; the containers go on after it. Rare, so out of line too.
   [[gnu::cold]] void take_open_content(InlineFrame& f) {
     // The containers opened inside f are the top of the stack (only inline containers stand
-    // above one). Of them only the innermost and those below empty_from_ can hold anything, so
-    // a run of closers under containers opened inside all their frames does not walk them all
-    // each time.
+    // above one). The walk down them passes over those that the last take emptied and that
+    // have not been the innermost since, so that a run of closers under containers opened
+    // inside all their frames does not look at each of them every time.
     if (blocks_.empty() || !opened_inside(blocks_.back(), f)) return;
-    const size_t last = blocks_.size() - 1;
-    const size_t stop = std::min(empty_from_, last);
-    size_t i = stop;
-    while (i > 0 && opened_inside(blocks_[i - 1], f)) --i;
-    for (size_t j = i; j < stop; ++j) f.children.append(blocks_[j].children);
-    f.children.append(blocks_[last].children);
-    empty_from_ = i;
+    const size_t n = blocks_.size();
+    // Still empty: [emptied_from_, clean_end), below every container that has been innermost.
+    const size_t clean_end =
+        std::max(emptied_from_, std::min(emptied_to_, low_water_ == 0 ? 0 : low_water_ - 1));
+    size_t i = n - 1;
+    bool passed = false;  // over the empty ones
+    while (i > 0) {
+      if (i == clean_end && clean_end > emptied_from_ && !passed) {
+        // All of them were opened inside f when the lowest was.
+        if (!opened_inside(blocks_[emptied_from_], f)) break;
+        i = emptied_from_;
+        passed = true;
+        continue;
+      }
+      if (!opened_inside(blocks_[i - 1], f)) break;
+      --i;
+    }
+    for (size_t j = i; j < n; ++j) {
+      if (passed && j == emptied_from_) j = clean_end;
+      f.children.append(blocks_[j].children);
+    }
+    emptied_from_ = i;
+    emptied_to_ = n - 1;  // the innermost gathers again at once
+    low_water_ = n;
   }
 
   // `levels`: how many tree levels the node takes, itself included.
@@ -272,7 +296,8 @@ class Bridge {
 
   bool in_code_block() const { return code_blocks_open_ > 0; }
 
-  void handle(const md::Event& ev) {
+  // Inlined into the loop over the events: a call per event costs about as much as its body.
+  [[gnu::always_inline]] void handle(const md::Event& ev) {
     const size_t s0 = base_ + ev.start;
     const size_t e = base_ + ev.end;
     switch (ev.kind) {
@@ -314,7 +339,6 @@ class Bridge {
     // Also past the nesting limit: the tree is cut there once it is read (run), so that what a
     // container holds is read as it is written at any depth, code as code and each paragraph's
     // text on its own.
-    if (!blocks_.empty() && !blocks_.back().children.empty()) empty_from_ = blocks_.size();
     BlockFrame& f = blocks_.emplace_back(
         BlockFrame{&ev, frame_kind_of(ev.tag), std::nullopt, {}, code_.size()});
     if (ev.tag == md::Tag::CodeBlock) {
@@ -361,7 +385,7 @@ class Bridge {
     Node node = node_of(f, f.children.take(), pos(base_ + f.start_event->start, e));
     code_.resize(f.first_code);
     blocks_.pop_back();
-    empty_from_ = std::min(empty_from_, blocks_.size());
+    low_water_ = std::min(low_water_, blocks_.size());
     push_node(std::move(node), levels);
   }
 
@@ -601,9 +625,12 @@ class Bridge {
   std::vector<BlockFrame> blocks_;
   std::string code_;  // the code of the open frames, each frame's above that of the ones below
   std::vector<InlineFrame> inlines_;
-  // Every container of blocks_ from this index on, but the innermost, is empty (see
-  // take_open_content).
-  size_t empty_from_ = 0;
+  // The containers [emptied_from_, emptied_to_) of blocks_ were emptied by the last
+  // take_open_content; since then, none has been the innermost whose index is at least
+  // low_water_ - 1, the fewest containers open at once.
+  size_t emptied_from_ = 0;
+  size_t emptied_to_ = 0;
+  size_t low_water_ = 0;
   size_t code_blocks_open_ = 0;
 };
 
