@@ -87,13 +87,18 @@ inline void collect_leaves(const NodeList& nodes, std::vector<const Node*>& out)
   }
 }
 
+// The texts of HTML, as html nodes hold them; not those that moved into an html node (the
+// content of a component whose wrong closing tag stood in an HTML block), which lie outside it.
 inline void collect_html_texts(const NodeList& nodes, std::vector<const Node*>& out) {
   for (const Node& n : nodes) {
     const NodeList* c = node_children(n);
     if (c == nullptr) continue;
     if (n.kind == NodeKind::Html) {
       for (const Node& t : *c) {
-        if (t.kind == NodeKind::Text) out.push_back(&t);
+        if (t.kind == NodeKind::Text && n.position().start.offset <= t.position().start.offset &&
+            t.position().end.offset <= n.position().end.offset) {
+          out.push_back(&t);
+        }
       }
     } else {
       collect_html_texts(*c, out);
@@ -119,7 +124,7 @@ class CutChecker {
  public:
   explicit CutChecker(const Root& root) : root_(root) {
     collect_leaves(root.children, leaves_);
-    sort_by_start(leaves_);
+    keep_made_of_bytes(leaves_);
   }
 
   void check(const Root& lower, size_t max_depth) const {
@@ -140,7 +145,7 @@ class CutChecker {
     }
     const Covers covers(lower_leaves);
     std::erase_if(lower_leaves, [](const Node* n) { return is_cut_or_refused(*n); });
-    sort_by_start(lower_leaves);
+    keep_made_of_bytes(lower_leaves);
     std::vector<const Node*> html;
     collect_html_texts(root_.children, html);
     for (const Node* h : html) {
@@ -155,7 +160,10 @@ class CutChecker {
   }
 
  private:
-  static void sort_by_start(std::vector<const Node*>& nodes) {
+  // The leaves that hold what they were made of (not the containers left empty, whose content
+  // a component took), by start.
+  static void keep_made_of_bytes(std::vector<const Node*>& nodes) {
+    std::erase_if(nodes, [](const Node* n) { return node_children(*n) != nullptr; });
     std::stable_sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
       return a->position().start.offset < b->position().start.offset;
     });
@@ -205,7 +213,7 @@ class CutChecker {
   };
 
   const Root& root_;
-  std::vector<const Node*> leaves_;  // by start
+  std::vector<const Node*> leaves_;  // made of bytes, by start
 };
 
 // Low enough that small inputs pass it: four levels of block quotes, two of lists.
