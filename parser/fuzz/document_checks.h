@@ -7,8 +7,9 @@
 // parent (a component written inside a paragraph takes the blocks that ended while it was open,
 // the paragraph it began in among them).
 //
-// The cut at the nesting limit changes the tree's shape and nothing else, checked against a parse
-// with the limit lowered to kCheckedDepth, which small inputs reach: that tree stays within the
+// The cut at the nesting limit changes the tree's shape and nothing else, checked (on inputs up to
+// kMaxCutChecked bytes) against a parse with the limit lowered to kCheckedDepth, which small
+// inputs reach: that tree stays within the
 // lower limit; when neither parse made a "Component nesting too deep" error (components refused
 // or cut, which move content, change which text the passes read, or leave a body unread), both
 // have the same leaves in the same order; and in any case the text of every html node stays
@@ -218,12 +219,17 @@ class CutChecker {
 
 // Low enough that small inputs pass it: four levels of block quotes, two of lists.
 inline constexpr size_t kCheckedDepth = 4;
+// The second parse doubles the cost of an input; past this size (the recipe target builds up to
+// 1 MiB) more runs find more than the check on large inputs, whose cut small ones reach too.
+inline constexpr size_t kMaxCutChecked = size_t{1} << 18;
 
 inline void parse_and_check(std::string_view input) {
   Root root = parse_document(input);
   PositionChecker(input).check(root.children);
   (void)root_to_value(root);
-  CutChecker(root).check(parse_document(input, kCheckedDepth), kCheckedDepth);
+  if (input.size() <= kMaxCutChecked) {
+    CutChecker(root).check(parse_document(input, kCheckedDepth), kCheckedDepth);
+  }
 }
 
 }  // namespace zuv::fuzzing
