@@ -9,12 +9,11 @@
 //
 // The cut at the nesting limit changes the tree's shape and nothing else, checked (on inputs up to
 // kMaxCutChecked bytes) against a parse with the limit lowered to kCheckedDepth, which small
-// inputs reach: that tree stays within the
-// lower limit; when neither parse made a "Component nesting too deep" error (components refused
-// or cut, which move content, change which text the passes read, or leave a body unread), both
-// have the same leaves in the same order; and in any case the text of every html node stays
-// whole in the lower one, with nothing else made of its bytes, unless a component cut or refused
-// there covers it.
+// inputs reach: that tree stays within the lower limit; when neither parse made a "Component
+// nesting too deep" error (components refused or cut, which move content, change which text the
+// passes read, or leave a body unread), both have the same leaves in the same order; and in any
+// case the text of every html node stays whole in the lower one, with nothing else made of its
+// bytes, unless a component cut or refused there covers it.
 
 #include <algorithm>
 #include <cstddef>
