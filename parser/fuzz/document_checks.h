@@ -41,20 +41,25 @@ class PositionChecker {
     }
   }
 
+  // The tree of a parse whose nesting limit was `max_depth`.
+  void check(const NodeList& nodes, size_t max_depth = kMaxDocumentDepth) const {
+    check(nodes, max_depth + 1, 1);
+  }
+
+ private:
   // `level`: that of the nodes, 1 at the top. Checked first, so that the walk itself stays
   // shallow.
-  void check(const NodeList& nodes, size_t level = 1) const {
-    if (!nodes.empty() && level > kMaxDocumentDepth + 1) std::abort();
+  void check(const NodeList& nodes, size_t max_level, size_t level) const {
+    if (!nodes.empty() && level > max_level) std::abort();
     for (const Node& n : nodes) {
       check(n.position());
       if (n.kind == NodeKind::Component) {
         for (const AttributeNode& a : n.as<ComponentNode>().attributes) check(a.position);
       }
-      if (const NodeList* c = node_children(n)) check(*c, level + 1);
+      if (const NodeList* c = node_children(n)) check(*c, max_level, level + 1);
     }
   }
 
- private:
   void check(const Position& p) const {
     check(p.start);
     check(p.end);
@@ -111,15 +116,6 @@ inline bool is_cut_or_refused(const Node& n) {
          n.as<ErrorNode>().message == parser::messages::kComponentNestingTooDeep;
 }
 
-// Aborts when a node stands below level `max_level`; checked first, so that the walk stays
-// shallow.
-inline void check_levels(const NodeList& nodes, size_t max_level, size_t level = 1) {
-  if (!nodes.empty() && level > max_level) std::abort();
-  for (const Node& n : nodes) {
-    if (const NodeList* c = node_children(n)) check_levels(*c, max_level, level + 1);
-  }
-}
-
 class CutChecker {
  public:
   explicit CutChecker(const Root& root) : root_(root) {
@@ -127,8 +123,7 @@ class CutChecker {
     keep_made_of_bytes(leaves_);
   }
 
-  void check(const Root& lower, size_t max_depth) const {
-    check_levels(lower.children, max_depth + 1);
+  void check(const Root& lower) const {
     std::vector<const Node*> lower_leaves;
     collect_leaves(lower.children, lower_leaves);
     const bool refused = std::any_of(leaves_.begin(), leaves_.end(),
@@ -224,10 +219,13 @@ inline constexpr size_t kMaxCutChecked = size_t{1} << 18;
 
 inline void parse_and_check(std::string_view input) {
   Root root = parse_document(input);
-  PositionChecker(input).check(root.children);
+  const PositionChecker positions(input);
+  positions.check(root.children);
   (void)root_to_value(root);
   if (input.size() <= kMaxCutChecked) {
-    CutChecker(root).check(parse_document(input, kCheckedDepth), kCheckedDepth);
+    const Root lower = parse_document(input, kCheckedDepth);
+    positions.check(lower.children, kCheckedDepth);
+    CutChecker(root).check(lower);
   }
 }
 

@@ -197,26 +197,23 @@ class Bridge {
     close_unclosed_frames();
     // The segment's nodes stand at level depth_, and none may stand below depth_limit_.
     const size_t levels_allowed = depth_limit_ - depth_ + 1;
-    if (top_.levels() > levels_allowed) [[unlikely]] {
+    const bool too_deep = top_.levels() > levels_allowed;
+    NodeList nodes = top_.take();
+    if (too_deep) [[unlikely]] {
       // The passes read the tree as it was built, and only then is it cut, so that the cut
       // changes its shape and nothing else: the text it frees from HTML stays raw, and no run
       // of text is joined across the containers it removes.
-      NodeList nodes = top_.take();
       finish_deep_markdown_nodes(nodes, points_, input_);
       keep_within_levels(nodes, levels_allowed, input_);
-      out_.insert(out_.end(), std::make_move_iterator(nodes.begin()),
-                  std::make_move_iterator(nodes.end()));
-      return;
     }
     const size_t first = out_.size();
     if (first == 0) {
-      out_ = top_.take();
+      out_ = std::move(nodes);
     } else {
-      NodeList nodes = top_.take();
       out_.insert(out_.end(), std::make_move_iterator(nodes.begin()),
                   std::make_move_iterator(nodes.end()));
     }
-    finish_markdown_nodes(out_, first, points_, input_);
+    if (!too_deep) finish_markdown_nodes(out_, first, points_, input_);
   }
 
  private:
