@@ -284,8 +284,10 @@ JsonValue JsonValue::make_f64(double f) {
 }
 
 JsonValue JsonValue::make_string(std::string s) {
+  // The record first: an owned value frees its record, so it must never be without one.
+  auto* record = new std::string(std::move(s));
   JsonValue v = shell(Kind::String, Storage::Owned);
-  v.string_ = new std::string(std::move(s));
+  v.string_ = record;
   return v;
 }
 
@@ -294,16 +296,18 @@ JsonValue JsonValue::make_string(const char* s) { return make_string(std::string
 JsonValue JsonValue::make_array() { return make_array(JsonArray()); }
 
 JsonValue JsonValue::make_array(JsonArray a) {
+  auto* record = new JsonArray(std::move(a));
   JsonValue v = shell(Kind::Array, Storage::Owned);
-  v.array_ = new JsonArray(std::move(a));
+  v.array_ = record;
   return v;
 }
 
 JsonValue JsonValue::make_object() { return make_object(JsonObject()); }
 
 JsonValue JsonValue::make_object(JsonObject o) {
+  auto* record = new JsonObject(std::move(o));
   JsonValue v = shell(Kind::Object, Storage::Owned);
-  v.object_ = new JsonObject(std::move(o));
+  v.object_ = record;
   return v;
 }
 
