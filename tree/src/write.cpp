@@ -198,6 +198,7 @@ class Writer {
     return object(put<K::end>(p.end), put<K::start>(p.start));
   }
   JsonValue value_of(const Node& n) { return node(n); }
+  JsonValue value_of(const NodeList& nodes) { return value_of<Node>(nodes); }
   JsonValue value_of(const CitationKey& k) {
     return object(put<K::id>(k.id), put_opt<K::locator>(k.locator), put_opt<K::prefix>(k.prefix));
   }

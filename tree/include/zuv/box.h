@@ -27,6 +27,8 @@ class Box {
   const T& operator*() const { return *ptr_; }
   T* operator->() { return ptr_.get(); }
   const T* operator->() const { return ptr_.get(); }
+  // Null only after being moved from: what a destructor has to allow for.
+  T* get() { return ptr_.get(); }
 
   friend bool operator==(const Box& a, const Box& b) { return *a.ptr_ == *b.ptr_; }
 

@@ -1,14 +1,16 @@
 #pragma once
 // Nesting limits of the whole system.
 //
-// Every tree here is recursive, and so is every pass over one: the parsers, the writers and
-// readers of the dict form, the walks, the Python conversions and the destructors all go one C++
-// frame (or a few) deeper per nesting level. Hostile input can nest without end, so each input
-// that can create depth enforces one of these limits and reports an error value when it is
-// reached; the passes behind it may then recurse freely. The values are chosen so that the
-// deepest tree the parsers can build, walked by the most stack-hungry pass, stays well inside a
-// thread with 1 MiB of stack. A thread may have far less (a host can ask for 32 KiB), so the
-// parsers and readers also stop where the thread's stack runs short (zuv/stack.h).
+// Every tree here is recursive, and so is almost every pass over one: the parsers, the writers
+// and readers of the dict form, the walks and the Python conversions all go one C++ frame (or a
+// few) deeper per nesting level. (Not the document tree's destructors: while the parser builds
+// a tree it is deeper than any limit, so it is freed in a loop; see `NodeList`.) Hostile input
+// can nest without end, so each input that can create depth enforces one of these limits and
+// reports an error value when it is reached; the passes behind it may then recurse freely. The
+// values are chosen so that the deepest tree the parsers can build, walked by the most
+// stack-hungry pass, stays well inside a thread with 1 MiB of stack. A thread may have far less
+// (a host can ask for 32 KiB), so the parsers and readers also stop where the thread's stack
+// runs short (zuv/stack.h).
 
 #include <cstddef>
 

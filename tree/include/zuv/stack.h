@@ -6,9 +6,9 @@
 // not fit. So every recursion that input drives deep (the parsers, the dict-form readers, the
 // Python conversions) also asks, once per level, `stack_is_short()`, and treats a yes exactly as
 // it treats its nesting limit: an error node in the parsers, "nesting too deep" in the readers.
-// The passes over a tree that a parser or reader built (the writer, the walks, the destructors)
-// take less stack per level than the pass that built it, and need no check of their own; see
-// `kStackPerDocumentLevel`.
+// The passes over a tree that a parser or reader built (the writer, the walks, the math tree's
+// destructors) take less stack per level than the pass that built it, and need no check of
+// their own; see `kStackPerDocumentLevel`.
 //
 // The question is one comparison of the current frame address against a bound kept per
 // thread: the lowest address of the thread's stack plus `kStackMargin`. The bound is taken from
@@ -34,7 +34,7 @@ inline constexpr bool kStackSanitized = false;
 inline constexpr std::size_t kStackMargin = (kStackSanitized ? 96 : 24) * 1024;
 
 // The stack that a pass over a document tree takes per level of the tree, at most: the dict
-// writer, the walks and the destructors each stay below it (the writer, the costliest, takes
+// writer and the walks each stay below it (the writer, the costliest, takes
 // about 400 bytes). The parsers open no more levels than the stack left at their entry holds
 // at this cost, so no pass over a tree they built can run short, although none of them checks.
 inline constexpr std::size_t kStackPerDocumentLevel = (kStackSanitized ? 4 : 1) * 1024;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -99,7 +100,25 @@ inline constexpr std::string_view node_kind_tag(NodeKind k) {
 std::optional<NodeKind> node_kind_from_tag(std::string_view tag);
 
 struct Node;
-using NodeList = std::vector<Node>;
+
+// A list of nodes, owning them. A tree may be far deeper than the stack could follow (the parser
+// cuts it at the nesting limit only once a Markdown segment is read, and an allocation can fail
+// before), so a list frees the tree below it without deep recursion and without allocating:
+// a few levels by recursion, then in a loop that keeps its stack in the tree's own lists.
+class NodeList : public std::vector<Node> {
+ public:
+  using std::vector<Node>::vector;
+  NodeList() = default;
+  NodeList(const NodeList&) = default;
+  NodeList(NodeList&&) noexcept = default;
+  NodeList& operator=(const NodeList&) = default;
+  NodeList& operator=(NodeList&&) noexcept = default;
+  ~NodeList();
+
+ private:
+  // Frees what lies below the nodes, which the vector's destructor then frees one level deep.
+  void release_below() noexcept;
+};
 
 struct TextNode {
   std::string value;
@@ -319,7 +338,37 @@ struct Node {
   const Position& position() const;
 
   bool operator==(const Node&) const = default;
+
+  // The payload's children, for the records that have them (footnote_reference's included,
+  // which the walks do not enter); null for the others, and for a box moved from.
+  NodeList* held_children() noexcept {
+    using detail::variant_index;
+    switch (payload.index()) {
+      case variant_index<StandardBlockNode, NodePayload>:
+        return &std::get_if<StandardBlockNode>(&payload)->children;
+      case variant_index<LinkNode, NodePayload>: return &std::get_if<LinkNode>(&payload)->children;
+      case variant_index<FootnoteNode, NodePayload>:
+        return &std::get_if<FootnoteNode>(&payload)->children;
+      case variant_index<Box<ImageNode>, NodePayload>:
+        return children_of(std::get_if<Box<ImageNode>>(&payload)->get());
+      case variant_index<Box<ComponentNode>, NodePayload>:
+        return children_of(std::get_if<Box<ComponentNode>>(&payload)->get());
+      default: return nullptr;
+    }
+  }
+
+ private:
+  template <class P>
+  static NodeList* children_of(P* record) {
+    return record == nullptr ? nullptr : &record->children;
+  }
 };
+static_assert(std::is_nothrow_move_constructible_v<Node> && std::is_nothrow_move_assignable_v<Node>,
+              "nodes move without allocating, as freeing a tree needs");
+
+inline NodeList::~NodeList() {
+  if (!empty()) release_below();
+}
 
 // The children that the tree walks descend into: the payload's children for the kinds that
 // `ZUV_NODE_KINDS` marks kWalked (the standard block kinds, link, image, footnote_definition,
