@@ -61,6 +61,11 @@ ModuleState* entry_state(PyObject* module) noexcept {
 ModuleCallScope::ModuleCallScope() noexcept {
   ++module_call_depth;
   enter_stack();
+  // The C++ runtime keeps its exception state per thread, in memory that the C library
+  // allocates on a thread's first use and cannot report lacking but by aborting. Touched here,
+  // before the body allocates anything, it is there for a std::bad_alloc at the end of memory.
+  // (The query is declared pure: its result has to be used for the call to stay.)
+  [[maybe_unused]] volatile int uncaught = std::uncaught_exceptions();
 }
 ModuleCallScope::~ModuleCallScope() { --module_call_depth; }
 
