@@ -212,14 +212,18 @@ std::vector<GithubReference> find_github_references(std::string_view text) {
   return refs;
 }
 
+namespace {
+
 // Recursion is one frame per tree level; the parser bounds the depth (kMaxDocumentDepth).
-void link_github_references(NodeList& nodes, const GithubLinkContext& context) {
+// `above`: the containers above the nodes of `nodes`.
+void link_references_below(NodeList& nodes, const GithubLinkContext& context, size_t above) {
+  const bool may_link = above < context.depth_limit;
   // Built only once a node is replaced, so that splicing many pieces into a long list stays
   // linear (inserting in place would shift the rest of the list each time).
   std::optional<NodeList> rebuilt;
   for (size_t i = 0; i < nodes.size(); ++i) {
     Node& node = nodes[i];
-    if (node.kind == NodeKind::Text) {
+    if (node.kind == NodeKind::Text && may_link) {
       const TextNode& text = node.as<TextNode>();
       std::vector<GithubReference> refs = find_github_references(text.value);
       if (!refs.empty()) {
@@ -232,11 +236,19 @@ void link_github_references(NodeList& nodes, const GithubLinkContext& context) {
         continue;
       }
     } else if (reference_walk_enters(node.kind)) {
-      if (NodeList* children = node_children(node)) link_github_references(*children, context);
+      if (NodeList* children = node_children(node)) {
+        link_references_below(*children, context, above + 1);
+      }
     }
     if (rebuilt) rebuilt->push_back(std::move(node));
   }
   if (rebuilt) nodes = std::move(*rebuilt);
+}
+
+}  // namespace
+
+void link_github_references(NodeList& nodes, const GithubLinkContext& context) {
+  link_references_below(nodes, context, 0);
 }
 
 bool is_github_repository(std::string_view repository) {
@@ -261,7 +273,7 @@ void GithubReferencesTransform::transform(Root& root, std::string_view source) c
     repository = github->text();
   }
   if (!is_github_repository(repository)) return;
-  link_github_references(root.children, {repository, base_url_, source});
+  link_github_references(root.children, {repository, base_url_, source, root.depth_limit});
 }
 
 }  // namespace zuv

@@ -179,6 +179,37 @@ TEST(GithubReferencesTransform, RepositoryFromTransformOrFrontMatter) {
   EXPECT_EQ(GithubReferencesTransform().base_url(), "https://github.com");
 }
 
+// The most containers above any node of `nodes`, which stand below `above` of them.
+size_t containers_above(const NodeList& nodes, size_t above = 0) {
+  size_t most = above;
+  for (const Node& n : nodes) {
+    if (const NodeList* c = node_children(n))
+      most = std::max(most, containers_above(*c, above + 1));
+  }
+  return most;
+}
+
+TEST(GithubReferencesTransform, LinksNoTextPastTheParsersLimit) {
+  // With the limit at 4: a link would put its text a level below the reference.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"> > @ann #1\n",
+       R"(blockquote[blockquote[paragraph[link(https://github.com/ann)["@ann"] " " )"
+       R"(link(https://github.com/o/r/issues/1)["#1"]]]])"},
+      {"> > > @ann #1\n", R"(blockquote[blockquote[blockquote[paragraph["@ann #1"]]]])"},
+      {"> > > > @ann #1\n", R"(blockquote[blockquote[blockquote[blockquote["@ann #1"]]]])"},
+      // The text of an HTML comment that the cut freed stays raw.
+      {"> > > > <!-- #1 -->\n",
+       "blockquote[blockquote[blockquote[blockquote[\"<!-- #1 -->\n\"]]]]"},
+  };
+  for (const auto& [input, expected] : cases) {
+    Root root = parse_document(input, 4);
+    EXPECT_EQ(root.depth_limit, 4u);
+    GithubReferencesTransform("o/r").transform(root, input);
+    EXPECT_EQ(outline(root.children), expected) << input;
+    EXPECT_LE(containers_above(root.children), 4u) << input;
+  }
+}
+
 TEST(IsGithubRepository, OwnerSlashName) {
   const std::string longest = std::string(39, 'o') + "/" + std::string(100, 'r');
   const std::pair<std::string, bool> cases[] = {

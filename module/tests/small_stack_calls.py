@@ -51,6 +51,28 @@ DEEP_FRONTMATTER = with_frontmatter(nested_dict(1015))
 DEEP_LIST = nested_list(1023)
 DEEP_DICT = nested_dict(1023)
 RESULTS = []
+# References at the nesting limit, which the stack lowers: none may be linked.
+AT_THE_LIMIT = [">" * 200 + " @ana #12\n", "*" * 300 + "@ana" + "*" * 300,
+                "<A>" * 130 + "@ana #3" + "</A>" * 130, ">" * 128 + " <!-- see #12 and @bob -->\n"]
+
+
+def deepest_and_links(tree):
+    """The most containers above a node, and the number of links."""
+    most, links, stack = -1, 0, [(n, 0) for n in tree["children"]]
+    while stack:
+        node, above = stack.pop()
+        most, links = max(most, above), links + (node["type"] == "link")
+        stack.extend((child, above + 1) for child in node.get("children") or [])
+    return most, links
+
+
+def github_at_the_limit():
+    for doc in AT_THE_LIMIT:
+        linked = _zuv.parse_with_transforms(doc, ["github"], repo="o/r")
+        parsed = _zuv.parse(doc)
+        RESULTS.extend((linked, parsed))
+        if deepest_and_links(linked) != (deepest_and_links(parsed)[0], 0):
+            raise AssertionError(f"{doc[:10]!r}...: {deepest_and_links(linked)}")
 
 CASES = {
     "components": lambda: _zuv.parse(COMPONENTS),
@@ -69,6 +91,7 @@ CASES = {
     "transforms": lambda: _zuv.parse_with_transforms(COMPONENTS, ["auto-slug", "toc", "github"],
                                                      repo="o/r"),
     "defaults": lambda: _zuv.parse_with_defaults(COMPONENTS),
+    "github-at-the-limit": github_at_the_limit,
     "collect-frontmatter": lambda: _zuv.collect_text(DEEP_FRONTMATTER),
     "validate-frontmatter": lambda: _zuv.validate(DEEP_FRONTMATTER, SCHEMA),
     "validate-components": lambda: _zuv.validate(_zuv.parse(COMPONENTS), SCHEMA),

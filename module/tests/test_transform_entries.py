@@ -233,6 +233,32 @@ def test_github_references_by_context():
     assert pieces(html["children"]) == ["<div>#12 @bob</div>\n"]
 
 
+def deepest(nodes):
+    """The most containers above a node."""
+    most, stack = -1, [(n, 0) for n in nodes]
+    while stack:
+        node, above = stack.pop()
+        most = max(most, above)
+        stack.extend((child, above + 1) for child in node.get("children") or [])
+    return most
+
+
+@pytest.mark.parametrize("doc, linked", [
+    (">" * 126 + " @ana\n", True),
+    # A link would put its text a level below the nesting limit.
+    (">" * 127 + " @ana\n", False),
+    (">" * 200 + " @ana #12\n", False),
+    ("*" * 300 + "@ana" + "*" * 300, False),
+    ("<A>" * 130 + "@ana #3" + "</A>" * 130, False),
+    # Text freed from HTML at the limit stays raw.
+    (">" * 128 + " <!-- see #12 and @bob -->\n", False),
+])
+def test_github_links_keep_the_nesting_limit(doc, linked):
+    tree = _zuv.parse_with_transforms(doc, ["github"], repo="o/r")
+    assert deepest(tree["children"]) == deepest(_zuv.parse(doc)["children"]) + linked <= 128
+    assert bool(_zuv.query_all(tree, "link")) == linked
+
+
 # The longest "owner/name" the service allows; a longer repository links nothing.
 LONGEST_REPO = "o" * 39 + "/" + "r" * 100
 

@@ -37,6 +37,7 @@ class Pipeline {
     root.frontmatter = std::move(split.frontmatter);
     root.children = parse_body(input_.substr(split.body_offset), split.body_offset, 0);
     root.position = map_.position(0, input_.size());
+    root.depth_limit = lowest_limit_;
     return root;
   }
 
@@ -48,8 +49,10 @@ class Pipeline {
       switch (seg.kind()) {
         case Segment::Kind::Markdown: {
           const auto& m = std::get<Segment::Markdown>(seg.value);
-          parse_markdown(input_.substr(m.start, m.end - m.start), m.start, map_, input_, budget_,
-                         highlights_, depth, max_depth_, events_, out);
+          const size_t limit =
+              parse_markdown(input_.substr(m.start, m.end - m.start), m.start, map_, input_,
+                             budget_, highlights_, depth, max_depth_, events_, out);
+          lowest_limit_ = std::min(lowest_limit_, limit);
           break;
         }
         case Segment::Kind::Component: {
@@ -113,6 +116,8 @@ class Pipeline {
   // Components nest below it: the nesting limit, or the levels that the passes over the tree
   // find room for on this thread.
   const size_t depth_limit_;
+  // The lowest limit a segment was cut at: segments deeper on the stack may have had less room.
+  size_t lowest_limit_ = depth_limit_;
   markdown::Events events_;
 };
 

@@ -190,6 +190,8 @@ class Bridge {
         depth_limit_(std::min(max_depth, depth + stack_levels_left(kStackPerDocumentLevel))),
         out_(out) {}
 
+  size_t depth_limit() const { return depth_limit_; }
+
   void run(md::Events& events) {
     md::parse_events(text_, events);
     events_ = &events;
@@ -633,11 +635,13 @@ class Bridge {
 
 }  // namespace
 
-void parse_markdown(std::string_view text, size_t base, const SourceMap& source_map,
-                    std::string_view input, ErrorTextBudget& budget, HighlightBudget& highlights,
-                    size_t depth, size_t max_depth, markdown::Events& events, NodeList& out) {
-  if (all_unicode_white_space(text)) return;
-  Bridge(text, base, source_map, input, budget, highlights, depth, max_depth, out).run(events);
+size_t parse_markdown(std::string_view text, size_t base, const SourceMap& source_map,
+                      std::string_view input, ErrorTextBudget& budget, HighlightBudget& highlights,
+                      size_t depth, size_t max_depth, markdown::Events& events, NodeList& out) {
+  if (all_unicode_white_space(text)) return max_depth;
+  Bridge bridge(text, base, source_map, input, budget, highlights, depth, max_depth, out);
+  bridge.run(events);
+  return bridge.depth_limit();
 }
 
 }  // namespace zuv::parser

@@ -17,9 +17,10 @@ namespace zuv::parser {
 // stands deeper than `max_depth` + 1, nor deeper than the thread's stack allows. `events` is
 // scratch space that one document parse reuses for all its segments (the engine then keeps its
 // buffers). The segment's nodes are appended to `out`. `budget` and `highlights` are the
-// document's. Never fails.
-void parse_markdown(std::string_view text, size_t base, const SourceMap& source_map,
-                    std::string_view input, ErrorTextBudget& budget, HighlightBudget& highlights,
-                    size_t depth, size_t max_depth, markdown::Events& events, NodeList& out);
+// document's. Returns how many containers may stand above a node of the segment: the lower of
+// `max_depth` and what the thread's stack has room for. Never fails.
+size_t parse_markdown(std::string_view text, size_t base, const SourceMap& source_map,
+                      std::string_view input, ErrorTextBudget& budget, HighlightBudget& highlights,
+                      size_t depth, size_t max_depth, markdown::Events& events, NodeList& out);
 
 }  // namespace zuv::parser

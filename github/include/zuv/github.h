@@ -4,7 +4,8 @@
 //
 // Only text nodes are rewritten, and only where the walk reaches them: headings, paragraphs,
 // lists, tables, emphasis, definition lists, footnote definitions and components. Link and image
-// text, code, math and raw HTML are left alone. A text node holding references is replaced in
+// text, code, math and raw HTML are left alone, and so is a text at the parser's nesting limit,
+// whose link text would stand below it. A text node holding references is replaced in
 // its list by text pieces and link nodes whose positions are those of their bytes in the
 // source, save that a text piece at the start of the value begins where the node began.
 
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zuv/limits.h"
 #include "zuv/transform.h"
 #include "zuv/tree.h"
 
@@ -54,9 +56,13 @@ struct GithubLinkContext {
   // bytes. Without it, or where a node's source does not end with its value, a node's pieces are
   // laid out by its value from its start.
   std::string_view source = {};
+  // The most containers that may stand above a node (Root::depth_limit). A link puts its text
+  // one level below the reference, so a text with this many containers above it stays as it is:
+  // the text the parser freed from HTML at its limit among them.
+  size_t depth_limit = kMaxDocumentDepth;
 };
 
-// Rewrites the text nodes with references in `nodes` and below.
+// Rewrites the text nodes with references in `nodes` (a list at the top of the tree) and below.
 void link_github_references(NodeList& nodes, const GithubLinkContext& context);
 
 class GithubReferencesTransform final : public Transform {

@@ -23,6 +23,7 @@
 #include "zuv/box.h"
 #include "zuv/json.h"
 #include "zuv/kind_table.h"
+#include "zuv/limits.h"
 #include "zuv/math_tree.h"
 
 namespace zuv {
@@ -380,7 +381,13 @@ struct Root {
   std::optional<JsonValue> frontmatter;  // never holds JSON null
   NodeList children;
   Position position;
-  bool operator==(const Root&) const = default;
+  // The lowest nesting limit the parser held a part of the tree to: kMaxDocumentDepth, or fewer
+  // levels where the thread's stack was short. A transform adds no level below this many
+  // containers. Not part of the dict form, nor of equality.
+  std::size_t depth_limit = kMaxDocumentDepth;
+  bool operator==(const Root& o) const {
+    return frontmatter == o.frontmatter && children == o.children && position == o.position;
+  }
 };
 
 inline bool StandardBlockNode::operator==(const StandardBlockNode& o) const {
