@@ -71,8 +71,11 @@ def github_at_the_limit():
         linked = _zuv.parse_with_transforms(doc, ["github"], repo="o/r")
         parsed = _zuv.parse(doc)
         RESULTS.extend((linked, parsed))
-        if deepest_and_links(linked) != (deepest_and_links(parsed)[0], 0):
-            raise AssertionError(f"{doc[:10]!r}...: {deepest_and_links(linked)}")
+        # The transform's pipeline takes more stack than a parse, so its limit may be lower.
+        (deepest, links), (parsed_deepest, _) = deepest_and_links(linked), deepest_and_links(parsed)
+        if links or deepest > parsed_deepest:
+            raise AssertionError(f"{doc[:10]!r}...: {deepest} levels, {links} links")
+
 
 CASES = {
     "components": lambda: _zuv.parse(COMPONENTS),
