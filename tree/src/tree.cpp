@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <concepts>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "zuv/math_tree.h"
 
@@ -34,6 +36,14 @@ constexpr bool kHasChildren = requires(P& p) {
   static_assert(!walk || kHasChildren<payload>, "a walked kind needs a record with children");
 ZUV_NODE_KINDS(ZUV_NODE_WALK_CHECK)
 #undef ZUV_NODE_WALK_CHECK
+
+// Node::held_children names the five records with children: a new one goes there too.
+constexpr size_t kRecordsWithChildren = []<class... Ps>(std::type_identity<std::variant<Ps...>>) {
+  return (
+      size_t{kHasChildren<std::remove_reference_t<decltype(detail::unbox(std::declval<Ps&>()))>>} +
+      ...);
+}(std::type_identity<NodePayload>{});
+static_assert(kRecordsWithChildren == 5, "Node::held_children misses a record with children");
 
 // Levels that freeing goes down by recursion, which ordinary documents do not pass; below them
 // it goes on in a loop. Few enough to need no stack worth counting.
@@ -120,17 +130,7 @@ Position& Node::position() {
 const NodeList* node_children(const Node& node) { return node_children(const_cast<Node&>(node)); }
 
 NodeList* node_children(Node& node) {
-  if (!kWalksChildren[static_cast<size_t>(node.kind)]) return nullptr;
-  return std::visit(
-      [](auto& stored) -> NodeList* {
-        auto& p = detail::unbox(stored);
-        if constexpr (kHasChildren<std::remove_reference_t<decltype(p)>>) {
-          return &p.children;
-        } else {
-          return nullptr;
-        }
-      },
-      node.payload);
+  return kWalksChildren[static_cast<size_t>(node.kind)] ? node.held_children() : nullptr;
 }
 
 }  // namespace zuv
