@@ -226,46 +226,51 @@ void JsonValue::release() noexcept {
   kind_ = Kind::Null;
 }
 
-// Without recursion: an owned value may nest as deep as the front matter allows, and be freed
-// on a thread with little stack. The owned containers below are detached onto a list, so each
-// is deleted once it holds none; a container without any is deleted at once, with no list.
+// An owned value may nest as deep as the front matter allows and be freed on a thread with little
+// stack, or when memory has run out: so freeing goes depth first, with the tree's own containers
+// as the stack, and allocates nothing. The container being freed drops its last item; when that
+// item is an owned container, it is taken out, its slot takes the container above, and it becomes
+// the one being freed. A container left empty is deleted, and the container above is taken back
+// from the last slot of its own parent, which that slot held it for.
 void JsonValue::release_owned_tree() noexcept {
-  auto nested = [](const JsonValue& v) {
-    if (v.kind_ == Kind::Array) {
-      return std::any_of(v.array_->begin(), v.array_->end(),
-                         [](const JsonValue& item) { return item.is_owned_container(); });
-    }
-    return std::any_of(v.object_->begin(), v.object_->end(),
-                       [](const JsonMember& m) { return m.value.is_owned_container(); });
+  auto last = [](JsonValue& v) -> JsonValue& {
+    return v.kind_ == Kind::Array ? v.array_->back() : v.object_->entries().back().value;
   };
-  auto free_shallow = [](JsonValue& v) {
+  auto drop_last = [](JsonValue& v) {
     if (v.kind_ == Kind::Array) {
-      delete v.array_;
+      v.array_->pop_back();
     } else {
-      delete v.object_;
+      v.object_->entries().pop_back();
     }
-    v.storage_ = Storage::Inline;
-    v.kind_ = Kind::Null;
   };
-  if (!nested(*this)) return free_shallow(*this);
-  try {
-    std::vector<JsonValue> pending;
-    pending.push_back(std::move(*this));
-    while (!pending.empty()) {
-      JsonValue value = std::move(pending.back());
-      pending.pop_back();
-      auto detach = [&](JsonValue& child) {
-        if (child.is_owned_container()) pending.push_back(std::move(child));
-      };
-      if (value.kind_ == Kind::Array) {
-        for (JsonValue& item : *value.array_) detach(item);
-      } else {
-        for (JsonMember& member : *value.object_) detach(member.value);
+  JsonValue current(std::move(*this));
+  JsonValue above;  // null at the top
+  while (true) {
+    const bool empty =
+        current.kind_ == Kind::Array ? current.array_->empty() : current.object_->empty();
+    if (!empty) {
+      JsonValue& item = last(current);
+      if (!item.is_owned_container()) {
+        drop_last(current);
+        continue;
       }
-      free_shallow(value);
+      JsonValue below(std::move(item));
+      item = std::move(above);
+      above = std::move(current);
+      current = std::move(below);
+      continue;
     }
-  } catch (...) {
-    // Out of memory for the list: what was not detached is freed by its destructors.
+    if (current.kind_ == Kind::Array) {
+      delete current.array_;
+    } else {
+      delete current.object_;
+    }
+    current.storage_ = Storage::Inline;
+    current.kind_ = Kind::Null;
+    if (above.is_null()) return;
+    current = std::move(above);
+    above = std::move(last(current));
+    drop_last(current);
   }
 }
 

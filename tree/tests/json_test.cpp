@@ -3,12 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "json_testing.h"
 #include "json_text.h"
+#include "small_stack.h"
+
+namespace zuv {
+namespace {
+
+// Allocations refused on a thread that sets it, and how many were asked for there.
+thread_local bool t_refuse_allocations = false;
+thread_local size_t t_refused = 0;
+
+}  // namespace
+}  // namespace zuv
+
+void* operator new(std::size_t size) {
+  if (zuv::t_refuse_allocations) {
+    ++zuv::t_refused;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// Out of line, or the compiler sees free() take what operator new returned.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace zuv {
 namespace {
@@ -23,6 +47,35 @@ TEST(JsonValue, NumbersKeepTheirForm) {
   EXPECT_EQ(JsonValue::make_u64(UINT64_MAX).as_u64(), UINT64_MAX);
   EXPECT_EQ(JsonNumber::from_i64(7).form(), JsonNumber::Form::Unsigned);
   EXPECT_TRUE(JsonNumber::from_f64(-std::numeric_limits<double>::infinity()).to_value().is_null());
+}
+
+// Values are freed when memory has run out, and front matter nests deep: freeing asks for no
+// memory and takes no stack per level.
+TEST(JsonValue, DeepOwnedValuesAreFreedOnASmallStackWithoutAllocating) {
+  JsonValue value = JsonValue::make_string("bottom");
+  for (uint64_t level = 0; level < 200'000; ++level) {
+    if (level % 2 == 0) {
+      JsonArray items;
+      items.push_back(JsonValue::make_u64(level));
+      items.push_back(std::move(value));
+      if (level % 3 == 0) items.push_back(JsonValue::make_array({JsonValue::make_string("x")}));
+      value = JsonValue::make_array(std::move(items));
+    } else {
+      JsonObject members;
+      members.insert(JsonKey("a key long enough to be owned"), std::move(value));
+      members.insert(JsonKey("z"), JsonValue::make_object());
+      value = JsonValue::make_object(std::move(members));
+    }
+  }
+  size_t refused = 0;
+  testing::on_thread_with_stack(testing::kSmallStack, [&] {
+    t_refuse_allocations = true;
+    { JsonValue dropped = std::move(value); }
+    t_refuse_allocations = false;
+    refused = t_refused;
+  });
+  EXPECT_TRUE(value.is_null());
+  EXPECT_EQ(refused, 0u);
 }
 
 TEST(JsonValue, ObjectKeysStayInByteOrder) {

@@ -2,33 +2,19 @@
 // million levels, whichever way the tree is dropped.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <functional>
 #include <utility>
 
+#include "small_stack.h"
 #include "zuv/tree.h"
 
 namespace zuv {
 namespace {
 
-constexpr size_t kSmallStack = 64 * 1024;
-
-// Runs `fn` on a thread with `stack` bytes of stack.
-void on_thread_with_stack(size_t stack, std::function<void()> fn) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stack), 0);
-  pthread_t thread;
-  auto body = [](void* f) -> void* {
-    (*static_cast<std::function<void()>*>(f))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, body, &fn), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using testing::kSmallStack;
+using testing::on_thread_with_stack;
 
 Node text(const char* value) { return Node(NodeKind::Text, TextNode{value, {}}); }
 
