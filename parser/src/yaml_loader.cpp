@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +120,43 @@ JsonValue resolve_plain(std::string_view s) {
   if (is_decimal_float(s)) return float_or_text(decimal_float_value(s), s);
   return JsonValue::make_string(s);
 }
+
+// libyaml's parser over a text, freed on every way out, a std::bad_alloc thrown by the composer
+// included. libyaml running out of memory throws std::bad_alloc too: that is no fault of the
+// text, so it must not pass for invalid YAML.
+class YamlParser {
+ public:
+  explicit YamlParser(std::string_view text) {
+    if (!yaml_parser_initialize(&parser_)) throw std::bad_alloc();  // fails for memory only
+    // libyaml refuses a null input even when it is empty.
+    static constexpr unsigned char kEmpty[1] = {0};
+    const auto* bytes = text.empty() ? kEmpty : reinterpret_cast<const unsigned char*>(text.data());
+    yaml_parser_set_input_string(&parser_, bytes, text.size());
+    yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
+  }
+  YamlParser(const YamlParser&) = delete;
+  YamlParser& operator=(const YamlParser&) = delete;
+  ~YamlParser() { yaml_parser_delete(&parser_); }
+
+  // The next event into `event`; false when the text is not valid YAML.
+  bool next(yaml_event_t& event) {
+    if (yaml_parser_parse(&parser_, &event)) return true;
+    if (parser_.error == YAML_MEMORY_ERROR) throw std::bad_alloc();
+    return false;
+  }
+
+ private:
+  yaml_parser_t parser_;
+};
+
+// One event, freed when it goes out of scope; libyaml zeroes it before it fills it, so an event
+// it failed to fill frees nothing.
+struct YamlEvent : yaml_event_t {
+  YamlEvent() : yaml_event_t{} {}
+  YamlEvent(const YamlEvent&) = delete;
+  YamlEvent& operator=(const YamlEvent&) = delete;
+  ~YamlEvent() { yaml_event_delete(this); }
+};
 
 class Composer {
  public:
@@ -391,28 +429,14 @@ JsonValue Composer::build(uint32_t root) const {
 }  // namespace
 
 std::optional<JsonValue> load_yaml(std::string_view text, const YamlBudget& budget) {
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser)) return std::nullopt;
-  // libyaml refuses a null input even when it is empty.
-  static constexpr unsigned char kEmpty[1] = {0};
-  const auto* bytes = text.empty() ? kEmpty : reinterpret_cast<const unsigned char*>(text.data());
-  yaml_parser_set_input_string(&parser, bytes, text.size());
-  yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
+  YamlParser parser(text);
   Composer composer(budget);
-  bool ok = true;
-  bool done = false;
-  while (ok && !done) {
-    yaml_event_t event;
-    if (!yaml_parser_parse(&parser, &event)) {
-      ok = false;
-      break;
-    }
+  for (bool done = false; !done;) {
+    YamlEvent event;
+    if (!parser.next(event)) return std::nullopt;
     done = event.type == YAML_STREAM_END_EVENT;
-    ok = composer.event(event);
-    yaml_event_delete(&event);
+    if (!composer.event(event)) return std::nullopt;
   }
-  yaml_parser_delete(&parser);
-  if (!ok) return std::nullopt;
   if (!composer.root()) return JsonValue();
   return composer.build(*composer.root());
 }

@@ -2,7 +2,8 @@
 // The YAML loader behind the front matter: libyaml's event stream composed, without recursion,
 // into one `JsonValue`, under a resource budget counted as the events arrive. Any failure
 // (syntax, a second document, a limit, a key that is a collection, a duplicate key) means no
-// value at all, so front matter is dropped, never truncated.
+// value at all, so front matter is dropped, never truncated. Running out of memory is no fault of
+// the text: it throws std::bad_alloc, in libyaml as in the composer.
 //
 // Scalars resolve by the YAML 1.2 core schema: null (`~`, `null`, `Null`, `NULL`, empty), the
 // booleans in their three spellings, decimal, `0o` octal and `0x` hex integers (too large for 64
@@ -38,7 +39,7 @@ struct YamlBudget {
 inline constexpr size_t kMaxFrontmatterDepth = kMaxValueDepth - 1;
 
 // The value of the one document of `text`: JSON null when the stream holds no document (empty,
-// comments only) or a null one; none on any failure.
+// comments only) or a null one; none on any failure of the text. Throws std::bad_alloc.
 std::optional<JsonValue> load_yaml(std::string_view text, const YamlBudget& budget = {});
 
 }  // namespace zuv::parser
