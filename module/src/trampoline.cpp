@@ -10,7 +10,7 @@ namespace zuv::module {
 
 namespace {
 
-thread_local unsigned module_call_depth = 0;
+ZUV_THREAD_LOCAL unsigned module_call_depth = 0;
 
 // Raises what a body that unwound left behind.
 void raise_current_exception(ModuleState* state) noexcept {
@@ -60,12 +60,12 @@ ModuleState* entry_state(PyObject* module) noexcept {
 
 ModuleCallScope::ModuleCallScope() noexcept {
   ++module_call_depth;
-  enter_stack();
   // The C++ runtime keeps its exception state per thread, in memory that the C library
-  // allocates on a thread's first use and cannot report lacking but by aborting. Touched here,
-  // before the body allocates anything, it is there for a std::bad_alloc at the end of memory.
+  // allocates on a thread's first use and cannot report lacking but by aborting. Touched first,
+  // before anything else allocates, it is there for a std::bad_alloc at the end of memory.
   // (The query is declared pure: its result has to be used for the call to stay.)
   [[maybe_unused]] volatile int uncaught = std::uncaught_exceptions();
+  ready_ = enter_stack();
 }
 ModuleCallScope::~ModuleCallScope() { --module_call_depth; }
 
@@ -74,6 +74,7 @@ bool inside_module_call() noexcept { return module_call_depth > 0; }
 PyObject* module_function_trampoline(Body body, PyObject* module,
                                      const CallArguments& call) noexcept {
   ModuleCallScope scope;
+  if (!scope.ready()) return PyErr_NoMemory();
   ModuleState* state = entry_state(module);
   if (state == nullptr) return nullptr;
   try {
@@ -86,6 +87,7 @@ PyObject* module_function_trampoline(Body body, PyObject* module,
 
 PyObject* module_function_trampoline(NoArgumentsBody body, PyObject* module) noexcept {
   ModuleCallScope scope;
+  if (!scope.ready()) return PyErr_NoMemory();
   ModuleState* state = entry_state(module);
   if (state == nullptr) return nullptr;
   try {
@@ -98,6 +100,10 @@ PyObject* module_function_trampoline(NoArgumentsBody body, PyObject* module) noe
 
 int module_exec_trampoline(Result<bool> (*step)(PyObject* module), PyObject* module) noexcept {
   ModuleCallScope scope;
+  if (!scope.ready()) {
+    PyErr_NoMemory();
+    return -1;
+  }
   ModuleState* state = module_state(module);
   try {
     Result<bool> result = step(module);

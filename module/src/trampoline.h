@@ -7,7 +7,8 @@
 // returns its object or sets its error, and turns every C++ exception that reaches it into the
 // panic exception (std::bad_alloc into MemoryError), so nothing unwinds into the interpreter.
 // Everything the body held is released before its error is set. On entry it also takes the
-// calling thread's stack bounds for the stack checks of the deep recursions (zuv/stack.h).
+// calling thread's stack bounds for the stack checks of the deep recursions (zuv/stack.h); a
+// call that runs out of memory there raises MemoryError without running its body.
 //
 // Registering a function is one line of the method table:
 //
@@ -41,6 +42,12 @@ class ModuleCallScope {
   ~ModuleCallScope();
   ModuleCallScope(const ModuleCallScope&) = delete;
   ModuleCallScope& operator=(const ModuleCallScope&) = delete;
+
+  // False when memory ran out before the call could begin: it then raises MemoryError.
+  bool ready() const noexcept { return ready_; }
+
+ private:
+  bool ready_;
 };
 
 template <Body body>

@@ -2,49 +2,72 @@
 
 #include <pthread.h>
 
+#include <cerrno>
+
 namespace zuv {
 
 namespace detail {
 
-thread_local std::uintptr_t t_stack_limit = 0;
+ZUV_THREAD_LOCAL std::uintptr_t t_stack_limit = 0;
 
 namespace {
 
 // The stack the limit was taken for, so that `enter_stack` can tell when it runs on another.
-thread_local std::uintptr_t t_stack_low = 0;
-thread_local std::uintptr_t t_stack_high = 0;
+ZUV_THREAD_LOCAL std::uintptr_t t_stack_low = 0;
+ZUV_THREAD_LOCAL std::uintptr_t t_stack_high = 0;
+
+enum class Lookup { Known, Unknown, OutOfMemory };
+
+Lookup look_up_stack(std::uintptr_t& low, std::uintptr_t& high) noexcept {
+  pthread_attr_t attr;
+  // The lookup allocates: for a thread's CPU set, and on the main thread to read the memory map,
+  // whose line reader reports running out only through errno.
+  const int caller_errno = errno;
+  errno = 0;
+  const int error = pthread_getattr_np(pthread_self(), &attr);
+  const bool out_of_memory = error == ENOMEM || (error != 0 && errno == ENOMEM);
+  errno = caller_errno;
+  if (error != 0) return out_of_memory ? Lookup::OutOfMemory : Lookup::Unknown;
+  void* base = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attr, &base, &size) == 0 && base != nullptr && size > 0;
+  pthread_attr_destroy(&attr);
+  if (!known) return Lookup::Unknown;
+  low = reinterpret_cast<std::uintptr_t>(base);
+  high = low + size;
+  return Lookup::Known;
+}
 
 }  // namespace
 
-std::uintptr_t take_stack_bounds() noexcept {
-  pthread_attr_t attr;
-  void* low = nullptr;
-  std::size_t size = 0;
-  bool known = false;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    known = pthread_attr_getstack(&attr, &low, &size) == 0 && low != nullptr && size > 0;
-    pthread_attr_destroy(&attr);
+bool take_stack_bounds() noexcept {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
+  const Lookup lookup = look_up_stack(low, high);
+  if (lookup != Lookup::Known) {
+    // Assumed to reach `kAssumedStack` below the caller's frame, for calls that start near it;
+    // a call further away assumes the same of its own frame.
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    low = here > kAssumedStack ? here - kAssumedStack : 0;
+    high = here + kAssumedStack;
   }
-  if (!known) {
-    // A stack of unknown extent is never reported short; 1 marks the bound as taken.
-    t_stack_low = 0;
-    t_stack_high = UINTPTR_MAX;
-    t_stack_limit = 1;
-    return t_stack_limit;
-  }
-  t_stack_low = reinterpret_cast<std::uintptr_t>(low);
-  t_stack_high = t_stack_low + size;
-  t_stack_limit = t_stack_low + kStackMargin;
-  return t_stack_limit;
+  t_stack_limit = low + kStackMargin;
+  t_stack_low = low;
+  t_stack_high = high;
+  if (lookup != Lookup::OutOfMemory) return true;
+  // Only the lookup failed, not the stack: the next call asks again.
+  t_stack_low = t_stack_high = 0;
+  return false;
 }
 
 }  // namespace detail
 
-void enter_stack() noexcept {
+bool enter_stack() noexcept {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (detail::t_stack_limit == 0 || here < detail::t_stack_low || here >= detail::t_stack_high) {
-    detail::take_stack_bounds();
+    return detail::take_stack_bounds();
   }
+  return true;
 }
 
 }  // namespace zuv

@@ -15,9 +15,16 @@
 // the thread's stack the first time the thread asks, and again by `enter_stack()` (called on
 // entry to every module function) whenever the caller runs outside the stack it was taken for,
 // as on a host that switches stacks.
+//
+// The guard is never off. Taking the bounds asks the C library, which allocates: when that runs
+// out of memory, `enter_stack()` says so, its call fails with MemoryError, and the next call
+// asks again. When the C library cannot tell for another reason, the stack is assumed to reach
+// `kAssumedStack` below the frame that asked.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "zuv/thread_local.h"
 
 namespace zuv {
 
@@ -39,23 +46,29 @@ inline constexpr std::size_t kStackMargin = (kStackSanitized ? 96 : 24) * 1024;
 // at this cost, so no pass over a tree they built can run short, although none of them checks.
 inline constexpr std::size_t kStackPerDocumentLevel = (kStackSanitized ? 4 : 1) * 1024;
 
+// The stack a thread is assumed to have below the frame that asked for its bounds, where the C
+// library cannot tell them: a call then has 24 KiB for its checked levels (a document nests
+// some 23 levels), which a thread of 64 KiB holds.
+inline constexpr std::size_t kAssumedStack = kStackMargin + (kStackSanitized ? 96 : 24) * 1024;
+
 namespace detail {
 // The lowest address a checked frame may use on this thread; 0 until taken.
-extern thread_local std::uintptr_t t_stack_limit;
-std::uintptr_t take_stack_bounds() noexcept;
+ZUV_THREAD_LOCAL extern std::uintptr_t t_stack_limit;
+// Sets the bounds, assumed ones where they cannot be learnt; false when the lookup ran out of
+// memory, in which case the next `enter_stack()` asks again.
+bool take_stack_bounds() noexcept;
 }  // namespace detail
 
 // Takes the calling thread's stack bounds again unless the current frame lies within the ones
-// already taken.
-void enter_stack() noexcept;
+// already taken. False when that ran out of memory: the caller fails as out of memory.
+[[nodiscard]] bool enter_stack() noexcept;
 
 // The lowest address a checked frame of the calling thread may use.
 [[gnu::always_inline]] inline std::uintptr_t stack_limit() noexcept {
-  const std::uintptr_t limit = detail::t_stack_limit;
-  if (limit == 0) [[unlikely]] {
-    return detail::take_stack_bounds();
+  if (detail::t_stack_limit == 0) [[unlikely]] {
+    detail::take_stack_bounds();  // out of memory, the assumed bounds serve this call
   }
-  return limit;
+  return detail::t_stack_limit;
 }
 
 // Whether less than `kStackMargin` of the thread's stack is left below the caller's frame,
