@@ -52,12 +52,11 @@ bool take_stack_bounds() noexcept {
     high = here + kAssumedStack;
   }
   t_stack_limit = low + kStackMargin;
-  t_stack_low = low;
-  t_stack_high = high;
-  if (lookup != Lookup::OutOfMemory) return true;
-  // Only the lookup failed, not the stack: the next call asks again.
-  t_stack_low = t_stack_high = 0;
-  return false;
+  // Only the lookup failed, not the stack: no stack is recorded, so the next call asks again.
+  const bool taken = lookup != Lookup::OutOfMemory;
+  t_stack_low = taken ? low : 0;
+  t_stack_high = taken ? high : 0;
+  return taken;
 }
 
 }  // namespace detail
