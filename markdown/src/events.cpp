@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -21,7 +22,9 @@ std::string_view Events::Storage::keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > free_size_) {
     std::size_t size = std::max(kChunkSize, text.size());
-    chunks_.emplace_back(new char[size]);
+    // Owned before the list grows, which may fail.
+    auto chunk = std::make_unique_for_overwrite<char[]>(size);
+    chunks_.push_back(std::move(chunk));
     free_ = chunks_.back().get();
     free_size_ = size;
   }

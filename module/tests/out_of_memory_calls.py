@@ -13,8 +13,9 @@ Usage:
                                               "MemoryError" or "wrong result"; needs
                                               fail_alloc.cpp preloaded, as do the next two
   out_of_memory_calls.py repeat               "CALL: BYTES" of heap kept after a call failed
-                                              100 times at the same allocation, the most of a
-                                              few allocations along the call
+                                              100 times at the same allocation, the most of
+                                              some 40 allocations along the call (of each, in
+                                              a call that makes fewer)
   out_of_memory_calls.py first-call N         "OUTCOME; DEEP OUTCOMES" of a thread of 64 KiB
                                               whose first call has its allocation N failing (or
                                               whose stack cannot be looked up, for N "unknown"),
@@ -58,6 +59,7 @@ people:
     name: y
     more:
       - 2
+tags: [!x 1, !<tag:x> a, !!str 2, !y {k: !z [!w v]}]
 """
 BODY = """# Head *x* @ana #12 3f2a1b9c0d
 
@@ -92,6 +94,8 @@ print(1)
 <div>html</div>
 """
 FEATURES = "---\n" + FRONTMATTER + "---\n" + BODY
+# Footnotes, a task and a definition: labels the Markdown engine copies into chunks of its own.
+ENGINE_KEPT = "- [x] task\n\nTerm\n: definition\n\nText[^n]\n\n[^n]: note\n"
 DEEP_FRONTMATTER = "deep: " + "[" * 300 + "]" * 300 + "\n"
 DEEP = FEATURES + "".join(shape(200) for shape in NESTED.values())
 FRONTMATTER_ONLY = "---\n" + FRONTMATTER + DEEP_FRONTMATTER + "---\nx *y*\n"
@@ -231,7 +235,7 @@ def repeat():
         expected = call()
         needed = allocations_of(call)
         kept = 0
-        for n in range(0, needed, max(1, needed // 16)):
+        for n in range(0, needed, max(1, needed // 40)):
             for _ in range(10):  # the interpreter's caches and free lists settle
                 failing_at(n, call, expected)
             before = heap_in_use()
@@ -240,7 +244,9 @@ def repeat():
             kept = max(kept, heap_in_use() - before)
         return kept
 
-    for name, call in list(calls_of(None, [FRONTMATTER_ONLY]).items())[:3]:
+    calls = list(calls_of(None, [FRONTMATTER_ONLY]).items())[:3]
+    calls.append(("parse engine-kept", lambda: _zuv.parse(ENGINE_KEPT)))
+    for name, call in calls:
         print(f"{name}: {on_thread(lambda: most_kept(call))}", flush=True)
 
 

@@ -66,7 +66,8 @@ def test_each_allocation_failing_gives_memory_error_or_the_result():
 @needs_fail_alloc
 def test_calls_that_fail_free_what_they_held():
     kept = dict(line.split(": ") for line in lines_of("repeat", env=with_fail_alloc()))
-    assert list(kept) == ["parse", "parse_with_defaults", "parse_with_transforms"]
+    assert list(kept) == ["parse", "parse_with_defaults", "parse_with_transforms",
+                          "parse engine-kept"]
     # The interpreter's own caches account for a few KiB; a lost parser or value for far more.
     assert all(int(n) < 100 * 512 for n in kept.values()), kept
 

@@ -138,10 +138,13 @@ class YamlParser {
   YamlParser& operator=(const YamlParser&) = delete;
   ~YamlParser() { yaml_parser_delete(&parser_); }
 
-  // The next event into `event`; false when the text is not valid YAML.
+  // The next event into `event`; false when the text is not valid YAML. Every fault of the text
+  // sets an error; some allocations that fail (while a tag is scanned) set none.
   bool next(yaml_event_t& event) {
     if (yaml_parser_parse(&parser_, &event)) return true;
-    if (parser_.error == YAML_MEMORY_ERROR) throw std::bad_alloc();
+    if (parser_.error == YAML_MEMORY_ERROR || parser_.error == YAML_NO_ERROR) {
+      throw std::bad_alloc();
+    }
     return false;
   }
 
