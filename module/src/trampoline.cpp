@@ -65,7 +65,7 @@ ModuleCallScope::ModuleCallScope() noexcept {
   // before anything else allocates, it is there for a std::bad_alloc at the end of memory.
   // (The query is declared pure: its result has to be used for the call to stay.)
   [[maybe_unused]] volatile int uncaught = std::uncaught_exceptions();
-  ready_ = enter_stack();
+  ready_ = enter_stack(module_call_depth > 1);
 }
 ModuleCallScope::~ModuleCallScope() { --module_call_depth; }
 

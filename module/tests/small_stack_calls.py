@@ -1,11 +1,22 @@
-"""Runs the deepest inputs the limits accept on a thread with a small stack.
+"""Runs the deepest inputs the limits accept on a thread with a small stack, or on the main
+thread, from callers at several depths of the stack.
 
-Usage: small_stack_calls.py STACK_BYTES. Prints one line per case, "name: ok" or
-"name: ValueError: message", and exits 0 unless the interpreter crashed first. Run in a
-subprocess: a fault here kills the process.
+Usage: small_stack_calls.py WHERE DEPTH [LOOKUP_ERROR]
+WHERE is "main" or the stack of a new thread in bytes; the callers run at 0, 20, ... DEPTH
+nested calls below the first. With LOOKUP_ERROR, the lookup of a thread's stack bounds fails
+with that error number (needs fail_alloc.cpp preloaded). Prints one line per depth and case,
+"DEPTH NAME: ok DIGEST" (a digest of the result) or "DEPTH NAME: ValueError: message", and exits
+0 unless the interpreter crashed first. Run in a subprocess: a fault here kills the process.
 """
+import ctypes
+import hashlib
+import marshal
 import sys
 import threading
+from collections.abc import Sequence
+
+if len(sys.argv) > 3:  # before the import, which takes the main thread's bounds
+    ctypes.CDLL(None).fail_stack_lookup(int(sys.argv[3]))
 
 import _zuv
 import _zuv_testing
@@ -46,6 +57,7 @@ def with_frontmatter(value):
 # deallocation of a deep dict needs more than a small stack.
 SCHEMA = {"components": {"C": {"props": {}}}}
 COMPONENTS = "<C>\n" * 127 + "x\n" + "</C>\n" * 127
+MATH = "$" + "\\frac{a}{" * 127 + "b" + "}" * 127 + "$"
 TREE = deep_tree(505)
 DEEP_FRONTMATTER = with_frontmatter(nested_dict(1015))
 DEEP_LIST = nested_list(1023)
@@ -78,6 +90,8 @@ def github_at_the_limit():
 
 
 CASES = {
+    # From each of 60 further depths, a step apart.
+    "ordinary": lambda: [called_from(k, lambda: _zuv.parse("# T\n\ntext\n")) for k in range(60)],
     "components": lambda: _zuv.parse(COMPONENTS),
     "components-inline": lambda: _zuv.parse("x " + "<A>" * 5000),
     "quotes": lambda: _zuv.parse(">" * 50000 + " x"),
@@ -103,21 +117,76 @@ CASES = {
     "validate-tree": lambda: _zuv.validate(TREE, SCHEMA),
     "roundtrip-list": lambda: _zuv_testing.roundtrip(DEEP_LIST),
     "roundtrip-dict": lambda: _zuv_testing.roundtrip(DEEP_DICT),
+    "nested-parse": lambda: parsed_inside_another_call(MATH),
 }
 
 
-def run():
-    for name, case in CASES.items():
-        try:
-            RESULTS.append(case())
-            outcome = "ok"
-        except ValueError as e:
-            outcome = f"ValueError: {e}"
-        print(f"{name}: {outcome}", flush=True)
+def called_from(depth, fn):
+    """`fn()`, called `depth` nested calls below here (each through C, a few hundred bytes to a
+    few KiB of stack)."""
+    return fn() if depth == 0 else next(map(lambda _: called_from(depth - 1, fn), [0]))
+
+
+class Parsing(Sequence):
+    """A front matter list whose length parses `text` 80 nested calls below: a module call
+    inside another, which leaves it less of the stack."""
+
+    def __init__(self, text):
+        self.text = text
+        self.outcome = None
+
+    def __len__(self):
+        self.outcome = called_from(80, lambda: outcome_of(lambda: _zuv.parse(self.text)))
+        return 0
+
+    def __getitem__(self, i):
+        raise IndexError(i)
+
+
+def parsed_inside_another_call(text):
+    inner = Parsing(text)
+    _zuv.collect_text(with_frontmatter(inner))
+    if isinstance(inner.outcome, ValueError):
+        raise inner.outcome
+    return inner.outcome
+
+
+def outcome_of(case):
+    try:
+        return case()
+    except ValueError as e:
+        return e
+
+
+def run(depths):
+    """(depth, name, result or ValueError) of each case from each depth."""
+    return [(depth, name, called_from(depth, lambda: outcome_of(case)))
+            for depth in depths for name, case in CASES.items()]
+
+
+def on_thread(fn, stack):
+    """Runs `fn` on a new thread of `stack` bytes and returns what it returned."""
+    result = []
+    threading.stack_size(stack)
+    thread = threading.Thread(target=lambda: result.append(fn()))
+    thread.start()
+    thread.join()
+    return result[0]
+
+
+def report(outcomes):
+    for depth, name, outcome in outcomes:
+        if isinstance(outcome, ValueError):
+            print(f"{depth} {name}: ValueError: {outcome}")
+        else:
+            print(f"{depth} {name}: ok {hashlib.sha256(marshal.dumps(outcome)).hexdigest()[:16]}")
 
 
 if __name__ == "__main__":
-    threading.stack_size(int(sys.argv[1]))
-    thread = threading.Thread(target=run)
-    thread.start()
-    thread.join()
+    DEPTHS = range(0, int(sys.argv[2]) + 1, 20)
+    if sys.argv[1] == "main":
+        OUTCOMES = run(DEPTHS)
+    else:
+        OUTCOMES = on_thread(lambda: run(DEPTHS), int(sys.argv[1]))
+    # marshal recurses through a result on the C stack, which the main thread may lack.
+    on_thread(lambda: report(OUTCOMES), 64 << 20)

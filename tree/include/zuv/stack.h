@@ -18,8 +18,10 @@
 //
 // The guard is never off. Taking the bounds asks the C library, which allocates: when that runs
 // out of memory, `enter_stack()` says so, its call fails with MemoryError, and the next call
-// asks again. When the C library cannot tell for another reason, the stack is assumed to reach
-// `kAssumedStack` below the frame that asked.
+// asks again. The main thread's bounds come from the memory map; where that cannot be read
+// (no /proc), they are worked out from where the stack began and RLIMIT_STACK, so that such a
+// process parses as one with /proc. Where bounds cannot be learnt at all, each call assumes
+// `kAssumedStack` below its own frame, so that no call fails for where its caller runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,9 +48,9 @@ inline constexpr std::size_t kStackMargin = (kStackSanitized ? 96 : 24) * 1024;
 // at this cost, so no pass over a tree they built can run short, although none of them checks.
 inline constexpr std::size_t kStackPerDocumentLevel = (kStackSanitized ? 4 : 1) * 1024;
 
-// The stack a thread is assumed to have below the frame that asked for its bounds, where the C
-// library cannot tell them: a call then has 24 KiB for its checked levels (a document nests
-// some 23 levels), which a thread of 64 KiB holds.
+// The stack a call is assumed to have below its frame, where the thread's bounds cannot be
+// learnt: 24 KiB for its checked levels (a document nests some 23 levels), which a thread of
+// 64 KiB holds.
 inline constexpr std::size_t kAssumedStack = kStackMargin + (kStackSanitized ? 96 : 24) * 1024;
 
 namespace detail {
@@ -60,8 +62,10 @@ bool take_stack_bounds() noexcept;
 }  // namespace detail
 
 // Takes the calling thread's stack bounds again unless the current frame lies within the ones
-// already taken. False when that ran out of memory: the caller fails as out of memory.
-[[nodiscard]] bool enter_stack() noexcept;
+// already taken, or, where those were assumed, unless the call is `nested` inside the call
+// they were assumed for and runs below it. False when that ran out of memory: the caller fails
+// as out of memory.
+[[nodiscard]] bool enter_stack(bool nested) noexcept;
 
 // The lowest address a checked frame of the calling thread may use.
 [[gnu::always_inline]] inline std::uintptr_t stack_limit() noexcept {
