@@ -23,8 +23,7 @@ std::string_view Events::Storage::keep(std::string_view text) {
   if (text.size() > free_size_) {
     std::size_t size = std::max(kChunkSize, text.size());
     // Owned before the list grows, which may fail.
-    auto chunk = std::make_unique_for_overwrite<char[]>(size);
-    chunks_.push_back(std::move(chunk));
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     free_ = chunks_.back().get();
     free_size_ = size;
   }
