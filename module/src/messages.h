@@ -121,7 +121,8 @@ inline std::string unsupported_type_message(std::string_view qualname) {
   return m;
 }
 // Both directions: a value nested deeper than the value depth limit, and a list or dict that
-// contains itself (which would nest without end).
+// contains itself (which would nest without end). Also a call that begins with less stack left
+// than its work is owed, as a deep value would find it (trampoline.cpp).
 inline constexpr std::string_view kNestingTooDeep = "nesting too deep";
 inline constexpr std::string_view kCircularReference = "circular reference";
 

@@ -65,16 +65,25 @@ ModuleCallScope::ModuleCallScope() noexcept {
   // before anything else allocates, it is there for a std::bad_alloc at the end of memory.
   // (The query is declared pure: its result has to be used for the call to stay.)
   [[maybe_unused]] volatile int uncaught = std::uncaught_exceptions();
-  ready_ = enter_stack(module_call_depth > 1);
+  entry_ = enter_stack(module_call_depth > 1);
 }
 ModuleCallScope::~ModuleCallScope() { --module_call_depth; }
 
 bool inside_module_call() noexcept { return module_call_depth > 0; }
 
+bool ModuleCallScope::refused() const noexcept {
+  switch (entry_) {
+    case StackEntry::Ready: return false;
+    case StackEntry::Short: PyErr_SetString(PyExc_ValueError, kNestingTooDeep.data()); return true;
+    case StackEntry::OutOfMemory: PyErr_NoMemory(); return true;
+  }
+  return false;
+}
+
 PyObject* module_function_trampoline(Body body, PyObject* module,
                                      const CallArguments& call) noexcept {
   ModuleCallScope scope;
-  if (!scope.ready()) return PyErr_NoMemory();
+  if (scope.refused()) return nullptr;
   ModuleState* state = entry_state(module);
   if (state == nullptr) return nullptr;
   try {
@@ -87,7 +96,7 @@ PyObject* module_function_trampoline(Body body, PyObject* module,
 
 PyObject* module_function_trampoline(NoArgumentsBody body, PyObject* module) noexcept {
   ModuleCallScope scope;
-  if (!scope.ready()) return PyErr_NoMemory();
+  if (scope.refused()) return nullptr;
   ModuleState* state = entry_state(module);
   if (state == nullptr) return nullptr;
   try {
@@ -99,8 +108,9 @@ PyObject* module_function_trampoline(NoArgumentsBody body, PyObject* module) noe
 }
 
 int module_exec_trampoline(Result<bool> (*step)(PyObject* module), PyObject* module) noexcept {
+  // The step recurses nowhere, and an import refused for its stack would only move the fault.
   ModuleCallScope scope;
-  if (!scope.ready()) {
+  if (scope.entry() == StackEntry::OutOfMemory) {
     PyErr_NoMemory();
     return -1;
   }

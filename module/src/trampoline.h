@@ -8,7 +8,8 @@
 // panic exception (std::bad_alloc into MemoryError), so nothing unwinds into the interpreter.
 // Everything the body held is released before its error is set. On entry it also takes the
 // calling thread's stack bounds for the stack checks of the deep recursions (zuv/stack.h); a
-// call that runs out of memory there raises MemoryError without running its body.
+// call that runs out of memory there raises MemoryError, and one that begins with too little
+// stack left raises the ValueError "nesting too deep", without running its body.
 //
 // Registering a function is one line of the method table:
 //
@@ -20,6 +21,7 @@
 #include "arguments.h"
 #include "errors.h"
 #include "state.h"
+#include "zuv/stack.h"
 
 namespace zuv::module {
 
@@ -43,11 +45,13 @@ class ModuleCallScope {
   ModuleCallScope(const ModuleCallScope&) = delete;
   ModuleCallScope& operator=(const ModuleCallScope&) = delete;
 
-  // False when memory ran out before the call could begin: it then raises MemoryError.
-  bool ready() const noexcept { return ready_; }
+  StackEntry entry() const noexcept { return entry_; }
+  // Raises why the call cannot begin, if it cannot: ValueError "nesting too deep" when it began
+  // with too little stack left, MemoryError when memory ran out before it could begin.
+  bool refused() const noexcept;
 
  private:
-  bool ready_;
+  StackEntry entry_;
 };
 
 template <Body body>

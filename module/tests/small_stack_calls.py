@@ -1,5 +1,5 @@
 """Runs the deepest inputs the limits accept on a thread with a small stack, or on the main
-thread, from callers at several depths of the stack.
+thread, from callers at several depths of the stack and from every depth near its end.
 
 Usage: small_stack_calls.py WHERE DEPTH [LOOKUP_ERROR]
 WHERE is "main" or the stack of a new thread in bytes; the callers run at 0, 20, ... DEPTH
@@ -56,6 +56,8 @@ def with_frontmatter(value):
 # Deep Python objects are made, and released, on the main thread: the interpreter's own
 # deallocation of a deep dict needs more than a small stack.
 SCHEMA = {"components": {"C": {"props": {}}}}
+ORDINARY = "# T\n\ntext\n"
+NESTING = "nesting too deep"
 COMPONENTS = "<C>\n" * 127 + "x\n" + "</C>\n" * 127
 MATH = "$" + "\\frac{a}{" * 127 + "b" + "}" * 127 + "$"
 TREE = deep_tree(505)
@@ -91,7 +93,7 @@ def github_at_the_limit():
 
 CASES = {
     # From each of 60 further depths, a step apart.
-    "ordinary": lambda: [called_from(k, lambda: _zuv.parse("# T\n\ntext\n")) for k in range(60)],
+    "ordinary": lambda: [called_from(k, lambda: _zuv.parse(ORDINARY)) for k in range(60)],
     "components": lambda: _zuv.parse(COMPONENTS),
     "components-inline": lambda: _zuv.parse("x " + "<A>" * 5000),
     "quotes": lambda: _zuv.parse(">" * 50000 + " x"),
@@ -117,8 +119,17 @@ CASES = {
     "validate-tree": lambda: _zuv.validate(TREE, SCHEMA),
     "roundtrip-list": lambda: _zuv_testing.roundtrip(DEEP_LIST),
     "roundtrip-dict": lambda: _zuv_testing.roundtrip(DEEP_DICT),
-    "nested-parse": lambda: parsed_inside_another_call(MATH),
+    "nested-parse": lambda: parsed_inside_another_call(
+        lambda: called_from(80, lambda: _zuv.parse(MATH))),
+    # A length that makes the same call again, 5 to 100 levels deep.
+    "transforms-calling-back": lambda: [_zuv.parse_with_transforms("# A\n", CallingBack(levels))
+                                        for levels in range(5, 101, 5)],
 }
+
+# Near the stack's end only where its bounds are learnt: where a thread's lookup fails, each call
+# assumes them anew around its own frame, reaching past the end of a stack that ends sooner.
+if len(sys.argv) <= 3 or sys.argv[1] == "main":
+    CASES["near-the-end"] = lambda: near_the_end()
 
 
 def called_from(depth, fn):
@@ -128,27 +139,78 @@ def called_from(depth, fn):
 
 
 class Parsing(Sequence):
-    """A front matter list whose length parses `text` 80 nested calls below: a module call
-    inside another, which leaves it less of the stack."""
+    """A front matter list whose length calls `parse`: a module call inside another."""
 
-    def __init__(self, text):
-        self.text = text
+    def __init__(self, parse):
+        self.parse = parse
         self.outcome = None
 
     def __len__(self):
-        self.outcome = called_from(80, lambda: outcome_of(lambda: _zuv.parse(self.text)))
+        self.outcome = outcome_of(self.parse)
         return 0
 
     def __getitem__(self, i):
         raise IndexError(i)
 
 
-def parsed_inside_another_call(text):
-    inner = Parsing(text)
+def parsed_inside_another_call(parse):
+    inner = Parsing(parse)
     _zuv.collect_text(with_frontmatter(inner))
     if isinstance(inner.outcome, ValueError):
         raise inner.outcome
     return inner.outcome
+
+
+class CallingBack(Sequence):
+    """The transform names ["auto-slug"], whose length first makes the same call with such names,
+    `levels - 1` deep."""
+
+    def __init__(self, levels):
+        self.levels = levels
+
+    def __len__(self):
+        if self.levels > 1:
+            _zuv.parse_with_transforms("x", CallingBack(self.levels - 1))
+        return 1
+
+    def __getitem__(self, i):
+        return ["auto-slug"][i]
+
+
+def directly(extra, text):
+    """`_zuv.parse(text)` called `extra` bytes further down the stack, with nothing of the
+    interpreter's in between."""
+    return _zuv_testing.call_below(extra, _zuv.parse, (text,))
+
+
+def from_inside_another_call(extra, text):
+    return parsed_inside_another_call(lambda: directly(extra, text))
+
+
+def near_the_end():
+    """The deep math parsed, directly and from inside another call, from every 256 bytes of the
+    stack between 16 KiB above the depth where an ordinary parse meets the nesting error and 24
+    KiB below it, where a call fails before it begins, as near the stack's end as the
+    interpreter's own calls come. Each outcome is the tree or the nesting error's message."""
+    outcomes = []
+    for call in directly, from_inside_another_call:
+        refused = lambda extra: isinstance(outcome_of(lambda: call(extra, ORDINARY)), ValueError)
+        # Found in steps shorter than the stack kept free, so that none lands past its end.
+        above = 0
+        while not refused(above + 8192):
+            above += 8192
+        below = above + 8192
+        while below - above > 16:
+            middle = (above + below) // 32 * 16
+            above, below = (above, middle) if refused(middle) else (middle, below)
+        for extra in range(max(below - 16384, 0), below + 24576, 256):
+            outcome = outcome_of(lambda: call(extra, MATH))
+            if isinstance(outcome, ValueError):
+                if str(outcome) != NESTING:
+                    raise outcome
+                outcome = NESTING  # one object, as the digest tells shared objects apart
+            outcomes.append(outcome)
+    return outcomes
 
 
 def outcome_of(case):

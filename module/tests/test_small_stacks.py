@@ -1,7 +1,7 @@
-"""Calls on threads with small stacks, and on the main thread from callers deep in its stack,
-with the stack's bounds learnt, worked out without /proc, or not to be had: the deepest inputs
-the limits accept give their result or the nesting error, never a crash, and an ordinary call
-never fails for where its caller runs (small_stack_calls.py, in a subprocess)."""
+"""Calls on threads with small stacks, and on the main thread from callers deep in its stack and
+near its end, with the stack's bounds learnt, worked out without /proc, or not to be had: the
+deepest inputs the limits accept give their result or the nesting error, never a crash, and an
+ordinary call never fails for where its caller runs (small_stack_calls.py, in a subprocess)."""
 import errno
 import functools
 import os
@@ -22,6 +22,14 @@ NESTING = "ValueError: nesting too deep"
 # /proc replaced by an empty folder in a mount namespace of the run's own, as in a chroot or a
 # minimal container; the sanitizer's runtime needs /proc, and fails at exit without it.
 WITHOUT_PROC = ["unshare", "-m", "sh", "-c", 'mount -t tmpfs none /proc && exec "$@"', "sh"]
+# The same start with /proc, so that both give the program the same stack.
+WITH_PROC = ["unshare", "-m", "sh", "-c", 'exec "$@"', "sh"]
+# Python started by the dynamic loader, as some launchers do, with a large environment above
+# the stack; with address randomisation off, so that runs with /proc and without it lay out
+# their stacks alike.
+LOADER = "/lib64/ld-linux-x86-64.so.2"
+THROUGH_LOADER = ["setarch", "-R"]
+LARGE_ENVIRONMENT = {"ZUV_TEST_FILLER": "x" * 100_000}
 
 
 @functools.cache
@@ -32,10 +40,22 @@ def without_proc_allowed():
                           capture_output=True).returncode == 0
 
 
+@functools.cache
+def loader_allowed():
+    return os.path.exists(LOADER) and subprocess.run(
+        [*THROUGH_LOADER, LOADER, sys.executable, "-c", ""], capture_output=True).returncode == 0
+
+
 def host(name):
     """The command prefix and environment of a run where the main thread's bounds come from the
     memory map ("proc"), are worked out without it ("no-proc"), or where the lookup fails as it
-    does without /proc ("failing-lookup": the allocation-failing library's stub of it)."""
+    does without /proc ("failing-lookup": the allocation-failing library's stub of it); "-loader"
+    starts python through the dynamic loader, with a large environment."""
+    if name.endswith("-loader"):
+        if not (without_proc_allowed() and loader_allowed()):
+            pytest.skip("needs a mount namespace, the dynamic loader, setarch, and no sanitizer")
+        prefix = WITHOUT_PROC if name == "no-proc-loader" else WITH_PROC
+        return [*THROUGH_LOADER, *prefix, LOADER], LARGE_ENVIRONMENT
     if name == "no-proc":
         if not without_proc_allowed():
             pytest.skip("needs a mount namespace, and no sanitizer")
@@ -67,14 +87,21 @@ def outcomes(on, where, depth, stack_limit=None):
     return found
 
 
-@pytest.mark.parametrize("on", ["proc", "failing-lookup"])
-@pytest.mark.parametrize("stack_kib", [
-    pytest.param(64, marks=pytest.mark.skipif(SANITIZED, reason="too small under the sanitizer")),
-    256,
-    1024,
+TOO_SMALL = pytest.mark.skipif(SANITIZED, reason="too small under the sanitizer")
+
+
+@pytest.mark.parametrize("on, stack_kib, stack_limit", [
+    pytest.param("proc", 64, None, marks=TOO_SMALL),
+    ("proc", 256, None),
+    ("proc", 1024, None),
+    pytest.param("failing-lookup", 64, None, marks=TOO_SMALL),
+    ("failing-lookup", 256, None),
+    ("failing-lookup", 1024, None),
+    # The main thread's bounds worked out from so large a limit take in every other stack.
+    pytest.param("failing-lookup", 64, 1 << 47, marks=TOO_SMALL),
 ])
-def test_small_thread_stacks_give_a_result_or_the_nesting_error(stack_kib, on):
-    for name, outcome in outcomes(on, str(stack_kib * 1024), 0).items():
+def test_small_thread_stacks_give_a_result_or_the_nesting_error(on, stack_kib, stack_limit):
+    for name, outcome in outcomes(on, str(stack_kib * 1024), 0, stack_limit).items():
         if stack_kib == 1024 and on == "proc" and not SANITIZED:
             # The stack the limits are made for: the deepest inputs fit without the error.
             assert outcome.startswith("ok "), name
@@ -87,6 +114,13 @@ def test_the_main_thread_parses_without_proc_as_with_it_from_any_depth(on):
     found = outcomes(on, "main", 200)
     assert found == outcomes("proc", "main", 200)
     assert all(outcome.startswith("ok ") for outcome in found.values())
+
+
+def test_the_main_thread_started_through_the_loader_parses_without_proc_as_with_it():
+    # The environment takes 100 KB of the stack's 256 KiB: the callers here reach its end.
+    found = outcomes("no-proc-loader", "main", 100, stack_limit=256 * 1024)
+    assert found == outcomes("proc-loader", "main", 100, stack_limit=256 * 1024)
+    assert any(outcome.startswith(NESTING) for outcome in found.values())
 
 
 @pytest.mark.parametrize("on", ["no-proc", "failing-lookup"])

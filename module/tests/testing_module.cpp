@@ -3,7 +3,9 @@
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <alloca.h>
 
+#include <algorithm>
 #include <ctime>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -232,6 +234,28 @@ CallResult py_named(ModuleState& /*state*/, const CallArguments& call) {
   return result;
 }
 
+// Calls `fn(*args)` with `bytes` more of the stack used: a caller as deep as a test needs, to the
+// byte, with nothing of the interpreter's between it and `fn` when that is a builtin.
+[[gnu::noinline]] PyObject* call_below(size_t bytes, PyObject* fn, PyObject* args) {
+  auto* used = static_cast<volatile char*>(alloca(bytes + 1));
+  // Touched downwards, a KiB at a time, as a stack grows.
+  for (size_t at = bytes + 1; at > 0; at -= std::min<size_t>(at, 1024)) used[at - 1] = 0;
+  PyObject* result = PyObject_CallObject(fn, args);
+  used[0] = 0;  // keeps the block until the call has returned
+  return result;
+}
+
+constexpr auto kCallBelowParameters = parameters("call_below", 2, "bytes", "fn", "args");
+CallResult py_call_below(ModuleState& /*state*/, const CallArguments& call) {
+  auto bound = bind_arguments(kCallBelowParameters, call);
+  if (!bound) return std::move(bound).error();
+  const size_t bytes = PyLong_AsSize_t((*bound)[0]);
+  if (bytes == static_cast<size_t>(-1) && PyErr_Occurred() != nullptr) return CallError::pending();
+  PyObject* args = bound->given(2) ? (*bound)[2] : nullptr;
+  if (args != nullptr && !PyTuple_Check(args)) return CallError::type_error("args must be a tuple");
+  return new_object(call_below(bytes, (*bound)[1], args));
+}
+
 CallResult py_inside_call() { return new_object(PyBool_FromLong(inside_module_call() ? 1 : 0)); }
 
 constexpr int kFastCall = METH_FASTCALL | METH_KEYWORDS;
@@ -256,6 +280,9 @@ PyMethodDef kMethods[] = {
      "optional_text(value=None)\n--\n\nAn optional text argument, read back."},
     {"named", as_method(fastcall_entry<py_named>), kFastCall,
      "named(fn)\n--\n\nCall fn as an argument conversion."},
+    {"call_below", as_method(fastcall_entry<py_call_below>), kFastCall,
+     "call_below(bytes, fn, args=())\n--\n\nfn(*args), called with `bytes` more of the stack "
+     "used."},
     {"inside_call", as_method(noargs_entry<py_inside_call>), METH_NOARGS,
      "inside_call()\n--\n\nWhether the call wrapper counts this call."},
     {nullptr, nullptr, 0, nullptr},

@@ -1,13 +1,11 @@
 #include "zuv/stack.h"
 
 #include <pthread.h>
-#include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 // Where the process's stack began: set by the dynamic loader from the stack pointer at start.
 extern "C" void* __libc_stack_end;
@@ -28,10 +26,10 @@ ZUV_THREAD_LOCAL bool t_stack_assumed = false;
 
 // The main thread's stack where RLIMIT_STACK is unlimited: the usual default.
 constexpr std::size_t kUsualStack = std::size_t{8} << 20;
-// What the kernel puts above the start of the stack besides the arguments and environment it
-// counts against their limit: the auxiliary vector, random bytes, platform names, and a random
-// gap of up to 8 KiB.
-constexpr std::size_t kStartBlockExtra = 16 * 1024;
+// The most the kernel puts above where the stack began: the arguments and environment, at most
+// 6 MiB with their pointers whatever the limit was at exec, and the auxiliary vector, random
+// bytes, platform names and a random gap of up to 8 KiB besides.
+constexpr std::size_t kMostAboveStart = (std::size_t{6} << 20) + 16 * 1024;
 
 enum class Lookup { Known, Unknown, OutOfMemory };
 
@@ -57,29 +55,30 @@ Lookup look_up_stack(std::uintptr_t& low, std::uintptr_t& high) noexcept {
 
 // The main thread's stack from what the process knows without the memory map, which the C
 // library reads it from and which is missing where /proc is not mounted. The kernel lets the
-// stack grow to RLIMIT_STACK below its top, and fills the top with the program's arguments,
-// environment and file name above where the stack began; the file name comes last, ending a
-// pointer's width below the top. Where it cannot be found, the arguments and environment are
-// assumed to take the most the kernel allows them. Unknown when `here` lies on another stack.
+// stack grow to RLIMIT_STACK below the end of its mapping, which it filled above where the
+// stack began with the program's arguments and environment; the end is the first page above
+// that start that is not mapped. (A mapping the kernel put right above the stack would be taken
+// for part of it: the bounds would then lose its few pages, never reach below the stack.)
+// Unknown on other threads, whose frames a huge limit would put inside these bounds, and when
+// `here` lies on another stack.
 Lookup look_up_main_stack(std::uintptr_t here, std::uintptr_t& low, std::uintptr_t& high) noexcept {
   rlimit limit{};
-  const long page = sysconf(_SC_PAGESIZE);
-  if (getrlimit(RLIMIT_STACK, &limit) != 0 || page <= 0) return Lookup::Unknown;
-  const std::size_t size = limit.rlim_cur == RLIM_INFINITY ? kUsualStack : limit.rlim_cur;
-  // The kernel's limit on arguments and environment: a quarter of the stack, at most 6 MiB, at
-  // least 32 pages.
-  const std::size_t most_above =
-      std::max(std::min(size / 4, std::size_t{6} << 20), 32 * static_cast<std::size_t>(page)) +
-      kStartBlockExtra;
-  const auto start = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
-  std::uintptr_t top = start + most_above;
-  if (const auto* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) {
-    const auto name_at = reinterpret_cast<std::uintptr_t>(name);
-    const std::uintptr_t name_end = name_at + std::strlen(name) + 1 + sizeof(void*);
-    if (name_at > start && name_end <= top) top = name_end;
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (gettid() != getpid() || getrlimit(RLIMIT_STACK, &limit) != 0 || page_size <= 0) {
+    return Lookup::Unknown;
   }
-  const auto page_mask = static_cast<std::uintptr_t>(page) - 1;
-  high = (top + page_mask) & ~page_mask;
+  const auto page = static_cast<std::uintptr_t>(page_size);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(__libc_stack_end) & ~(page - 1);
+  const std::uintptr_t most = start + kMostAboveStart;
+  const int caller_errno = errno;
+  std::uintptr_t top = start;
+  unsigned char resident = 0;
+  while (top < most && mincore(reinterpret_cast<void*>(top), page, &resident) == 0) top += page;
+  // Only ENOMEM says a page is not mapped; where the question is refused, the most it can be.
+  if (top < most && errno != ENOMEM) top = most;
+  errno = caller_errno;
+  const std::size_t size = limit.rlim_cur == RLIM_INFINITY ? kUsualStack : limit.rlim_cur;
+  high = top;
   low = high > size ? high - size : 0;
   return here < high && here >= low ? Lookup::Known : Lookup::Unknown;
 }
@@ -108,18 +107,19 @@ bool take_stack_bounds() noexcept {
 
 }  // namespace detail
 
-bool enter_stack(bool nested) noexcept {
+StackEntry enter_stack(bool nested) noexcept {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (detail::t_stack_limit == 0) return detail::take_stack_bounds();
-  if (detail::t_stack_assumed) {
-    // Assumed bounds serve the call they were assumed for and the calls nested in it, which run
-    // below it and so have less stack, not more; the next call assumes them anew around its own
-    // frame, wherever its caller runs. A nested call above them runs on another stack.
-    if (nested && here < detail::t_stack_high) return true;
-  } else if (here >= detail::t_stack_low && here < detail::t_stack_high) {
-    return true;
-  }
-  return detail::take_stack_bounds();
+  // Assumed bounds serve the call they were assumed for and the calls nested in it, which run
+  // below it and so have less stack, not more; the next call assumes them anew around its own
+  // frame, wherever its caller runs. A nested call above them runs on another stack.
+  const bool kept =
+      detail::t_stack_limit != 0 &&
+      (detail::t_stack_assumed ? nested && here < detail::t_stack_high
+                               : here >= detail::t_stack_low && here < detail::t_stack_high);
+  if (!kept && !detail::take_stack_bounds()) return StackEntry::OutOfMemory;
+  // The checks run inside the recursions: a call that began below the limit would run the work
+  // before its first check with less than the margin that work is owed.
+  return here < detail::t_stack_limit ? StackEntry::Short : StackEntry::Ready;
 }
 
 }  // namespace zuv

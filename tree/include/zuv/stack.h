@@ -14,14 +14,16 @@
 // thread: the lowest address of the thread's stack plus `kStackMargin`. The bound is taken from
 // the thread's stack the first time the thread asks, and again by `enter_stack()` (called on
 // entry to every module function) whenever the caller runs outside the stack it was taken for,
-// as on a host that switches stacks.
+// as on a host that switches stacks. `enter_stack()` also asks the question once for the call
+// itself: a call that begins with less than the margin left fails before any work, as its
+// first check would, since the work before that check is owed the margin too.
 //
 // The guard is never off. Taking the bounds asks the C library, which allocates: when that runs
 // out of memory, `enter_stack()` says so, its call fails with MemoryError, and the next call
 // asks again. The main thread's bounds come from the memory map; where that cannot be read
-// (no /proc), they are worked out from where the stack began and RLIMIT_STACK, so that such a
-// process parses as one with /proc. Where bounds cannot be learnt at all, each call assumes
-// `kAssumedStack` below its own frame, so that no call fails for where its caller runs.
+// (no /proc), they are worked out from the end of the stack's mapping and RLIMIT_STACK, so that
+// such a process parses as one with /proc. Where bounds cannot be learnt at all, each call
+// assumes `kAssumedStack` below its own frame, so that no call fails for where its caller runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,11 +63,18 @@ ZUV_THREAD_LOCAL extern std::uintptr_t t_stack_limit;
 bool take_stack_bounds() noexcept;
 }  // namespace detail
 
+enum class StackEntry {
+  Ready,
+  // Less than `kStackMargin` left below the caller: the call fails as nested too deep.
+  Short,
+  // Taking the bounds ran out of memory: the call fails as out of memory.
+  OutOfMemory,
+};
+
 // Takes the calling thread's stack bounds again unless the current frame lies within the ones
 // already taken, or, where those were assumed, unless the call is `nested` inside the call
-// they were assumed for and runs below it. False when that ran out of memory: the caller fails
-// as out of memory.
-[[nodiscard]] bool enter_stack(bool nested) noexcept;
+// they were assumed for and runs below it; then tells whether the call may begin.
+[[nodiscard]] StackEntry enter_stack(bool nested) noexcept;
 
 // The lowest address a checked frame of the calling thread may use.
 [[gnu::always_inline]] inline std::uintptr_t stack_limit() noexcept {
