@@ -51,8 +51,9 @@ inline constexpr std::size_t kStackMargin = (kStackSanitized ? 96 : 24) * 1024;
 inline constexpr std::size_t kStackPerDocumentLevel = (kStackSanitized ? 4 : 1) * 1024;
 
 // The stack a call is assumed to have below its frame, where the thread's bounds cannot be
-// learnt: 24 KiB for its checked levels (a document nests some 23 levels), which a thread of
-// 64 KiB holds.
+// learnt: 24 KiB for its checked levels (a document nests some 23 levels). A thread of 64 KiB
+// holds it for calls made from the top 16 KiB of its stack; a call made lower can run past the
+// end, which no check can see without the bounds.
 inline constexpr std::size_t kAssumedStack = kStackMargin + (kStackSanitized ? 96 : 24) * 1024;
 
 namespace detail {
