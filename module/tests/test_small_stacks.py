@@ -42,8 +42,10 @@ def without_proc_allowed():
 
 @functools.cache
 def loader_allowed():
-    return os.path.exists(LOADER) and subprocess.run(
-        [*THROUGH_LOADER, LOADER, sys.executable, "-c", ""], capture_output=True).returncode == 0
+    if shutil.which("setarch") is None or not os.path.exists(LOADER):
+        return False
+    return subprocess.run([*THROUGH_LOADER, LOADER, sys.executable, "-c", ""],
+                          capture_output=True).returncode == 0
 
 
 def host(name):
